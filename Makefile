@@ -1,0 +1,28 @@
+# The two commands of the README: `make play` and `make test`. Everything else is a helper.
+PRESET ?= release
+BUILD  := build/$(PRESET)
+JOBS   ?= $(shell nproc)
+
+.PHONY: play test deps build bench sanitize clean
+
+play: build
+	./$(BUILD)/ardo-run --headless $(ARGS)
+
+test: build
+	ctest --preset $(PRESET)
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@test -f $(BUILD)/build.ninja || cmake --preset $(PRESET)
+	cmake --build --preset $(PRESET) -j $(JOBS)
+
+bench: build
+	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; done
+
+sanitize:
+	@$(MAKE) --no-print-directory PRESET=sanitize test
+
+clean:
+	rm -rf build

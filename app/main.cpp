@@ -1,0 +1,50 @@
+// ardo-run: plays the game in a window, or headless for tests and reproducible runs.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "game/game_manager.hpp"
+#include "game/game_types.hpp"
+#include "game/extensions.hpp"
+#include "platform/app/run_loop.hpp"
+
+namespace {
+
+void Summary(platform::Engine& engine, const platform::RunOptions& options, std::ostream& out) {
+    const auto& clock = engine.GetClock();
+    out << "Played " << clock.frameCount + 1 << " frames" << (options.headless ? " headless" : "") << " ("
+        << clock.realTime << " s of real time, " << clock.gameTime << " s of game time).\n";
+    if (auto* game = Tolvane::GameManager::Singleton()) {
+        out << "Run " << (game->gameStarted() ? "started" : "not started") << ", distance "
+            << Tolvane::Extensions::ToLength(game->Score()) << ", best "
+            << Tolvane::Extensions::ToLength(game->HighScore()) << ", coins " << game->coin() << ".\n";
+    } else {
+        out << "The scene has no game controller.\n";
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const platform::CommandLine command = platform::ParseCommandLine(args);
+    if (std::holds_alternative<platform::HelpRequest>(command)) {
+        std::cout << platform::HelpText();
+        return platform::kExitOk;
+    }
+    if (std::holds_alternative<platform::VersionRequest>(command)) {
+        std::cout << "ardo-run " << ARDO_VERSION << "\n";
+        return platform::kExitOk;
+    }
+    if (const auto* error = std::get_if<platform::UsageError>(&command)) {
+        std::cerr << "ardo-run: " << error->message << " (see ardo-run --help)\n";
+        return platform::kExitUsage;
+    }
+    platform::RunOptions options = std::get<platform::RunOptions>(command);
+
+    platform::RunHooks hooks;
+    hooks.registerTypes = &Tolvane::RegisterGameTypes;
+    hooks.summary = &Summary;
+    hooks.defaultScene = std::string(ARDO_ASSET_DIR) + "/scenes/main.scene.json";
+    return platform::RunScene(options, hooks, std::cout, std::cerr);
+}

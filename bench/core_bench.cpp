@@ -1,0 +1,145 @@
+// Costs of the engine core: component dispatch, events, routines, copies, and allocations per frame.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "platform/core/engine.hpp"
+#include "platform/core/event.hpp"
+#include "platform/reflect/fields.hpp"
+#include "platform/reflect/instantiate.hpp"
+#include "platform/reflect/registry.hpp"
+
+// Every allocation of the process is counted, so a steady frame can be shown to allocate nothing.
+static std::atomic<long long> g_allocations{0};
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+struct Ticker : platform::Component {
+    int ticks = 0;
+    float speed = 1;
+    platform::Ref<Ticker> next;
+    void Update() override { ++ticks; }
+    void Describe(platform::Fields& f) override {
+        f.Field("speed", speed);
+        f.Field("next", next);
+    }
+};
+
+struct Holder : platform::Component {
+    platform::Vector3 offset;
+    platform::Ref<platform::GameObject> target;
+    void Describe(platform::Fields& f) override {
+        f.Field("offset", offset);
+        f.Field("target", target);
+    }
+};
+
+void Register() {
+    platform::TypeRegistry::Global().Register<Ticker>("Ticker");
+    platform::TypeRegistry::Global().Register<Holder>("Holder");
+}
+
+void BM_UpdateDispatch(benchmark::State& state) {
+    Register();
+    platform::Engine engine(platform::Clock::Fixed(1.0 / 60));
+    const int n = static_cast<int>(state.range(0));
+    for (int i = 0; i < n; ++i) engine.GetScene().CreateObject("o")->AddComponent<Ticker>();
+    engine.RunFrame();
+    for (auto _ : state) engine.GetScene().RunUpdates();
+    state.counters["ns_per_component"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UpdateDispatch)->Arg(1000);
+
+void BM_RaiseEightSubscribers(benchmark::State& state) {
+    struct Sink {
+        int calls = 0;
+        void On(float) { ++calls; }
+    } sinks[8];
+    platform::Event<float> e;
+    for (auto& s : sinks) e.Subscribe({&s, &Sink::On});
+    for (auto _ : state) e.Raise(1.5f);
+    benchmark::DoNotOptimize(sinks[7].calls);
+}
+BENCHMARK(BM_RaiseEightSubscribers);
+
+platform::Routine Forever(int& count) {
+    for (;;) {
+        ++count;
+        co_await platform::NextFrame();
+    }
+}
+
+void BM_ResumeRoutine(benchmark::State& state) {
+    Register();
+    platform::Engine engine(platform::Clock::Fixed(1.0 / 60));
+    auto* owner = engine.GetScene().CreateObject("o")->AddComponent<Ticker>();
+    const int n = 1000;
+    int count = 0;
+    for (int i = 0; i < n; ++i) owner->StartRoutine(Forever(count));
+    auto& clock = engine.GetClock();
+    for (auto _ : state) {
+        clock.BeginFrame();
+        engine.GetScene().ResumeRoutines();
+    }
+    state.counters["ns_per_resume"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ResumeRoutine);
+
+void BM_Instantiate20Objects40Components(benchmark::State& state) {
+    Register();
+    platform::Engine engine(platform::Clock::Fixed(1.0 / 60));
+    auto& scene = engine.GetScene();
+    platform::GameObject* root = scene.CreateObject("Piece", nullptr, true);
+    platform::GameObject* previous = root;
+    Ticker* last = nullptr;
+    for (int i = 0; i < 20; ++i) {
+        platform::GameObject* o = i == 0 ? root : scene.CreateObject("Part", &previous->transform(), true);
+        auto* t = o->AddComponent<Ticker>();
+        t->next = last;
+        last = t;
+        o->AddComponent<Holder>()->target = root;
+        previous = i % 4 == 3 ? root : o;
+    }
+    std::vector<platform::GameObject*> copies;
+    for (auto _ : state) {
+        copies.push_back(platform::Instantiate(*root, {1, 2, 0}, 0));
+        if (copies.size() == 64) {
+            state.PauseTiming();
+            for (auto* c : copies) platform::Destroy(c);
+            scene.ProcessDestroys();
+            copies.clear();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_Instantiate20Objects40Components)->Unit(benchmark::kMicrosecond);
+
+void BM_SteadyFrameAllocations(benchmark::State& state) {
+    Register();
+    platform::Engine engine(platform::Clock::Fixed(1.0 / 60));
+    for (int i = 0; i < 1000; ++i) engine.GetScene().CreateObject("o")->AddComponent<Ticker>();
+    for (int i = 0; i < 10; ++i) engine.RunFrame();
+    const long long before = g_allocations.load();
+    long long frames = 0;
+    for (auto _ : state) {
+        engine.RunFrame();
+        ++frames;
+    }
+    state.counters["allocations_per_frame"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_SteadyFrameAllocations);
+
+}  // namespace
+
+BENCHMARK_MAIN();

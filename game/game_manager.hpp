@@ -1,0 +1,115 @@
+// The one game controller: the run's state, time scale, score, best and last score, coins and sound.
+#pragma once
+
+#include "platform/core/component.hpp"
+#include "platform/core/event.hpp"
+#include "platform/core/object.hpp"
+#include "platform/reflect/wired_event.hpp"
+
+namespace Tolvane {
+namespace Characters {
+class Character;
+}
+namespace Collectables {
+class Coin;
+}
+namespace UI {
+class UIScreen;
+class UIWindow;
+}  // namespace UI
+
+class GameManager final : public platform::Component {
+public:
+    using ResetHandler = platform::Handler<>;
+    using EndGameHandler = platform::Handler<float>;
+    using CoinHandler = platform::Handler<int>;
+    using ScoreHandler = platform::Handler<float, float, float>;
+    using CoinChangedHandler = platform::Handler<int>;
+    using AudioEnabledHandler = platform::Handler<bool>;
+    using RewardHandler = platform::Handler<>;
+    using LoadEvent = platform::WiredEvent<>;
+
+    static inline platform::Event<> OnReset{"GameManager.OnReset"};
+    static inline platform::Event<float> OnEnd{"GameManager.OnEnd"};
+    static inline platform::Event<int> OnGameEnd{"GameManager.OnGameEnd"};
+    static inline platform::Event<float, float, float> OnScoreChanged{"GameManager.OnScoreChanged"};
+    static inline platform::Event<int> OnCoinChanged{"GameManager.OnCoinChanged"};
+    static inline platform::Event<bool> OnAudioEnabled{"GameManager.OnAudioEnabled"};
+    static inline platform::Event<> OnRewardLoaded{"GameManager.OnRewardLoaded"};
+
+    static constexpr int RESPAWN_PRICE = 100;
+    static constexpr float END_OF_RUN_PAUSE = 1.2f;
+    static constexpr float LOAD_WAIT = 3.0f;
+
+    GameManager();
+
+    /// The one live controller, or none.
+    static GameManager* Singleton() { return m_Singleton.Get(); }
+
+    int coin() const { return m_Coin; }
+    bool gameStarted() const { return m_GameStarted; }
+    bool gameRunning() const { return m_GameRunning; }
+    bool audioEnabled() const { return m_AudioEnabled; }
+    bool isZibboIsMoving() const { return zibboIsMoving; }
+    void setZibboIsMoving(bool isMoving);
+    float Score() const { return m_Score; }
+    float HighScore() const { return m_HighScore; }
+    float LastScore() const { return m_LastScore; }
+    float StartScoreX() const { return m_StartScoreX; }
+    Characters::Character* MainCharacter() const { return m_MainCharacter.Get(); }
+
+    void StartGame();
+    void StopGame();
+    void ResumeGame();
+    void EndGame();
+    void Reset();
+    void ExitGame();
+    void ToggleAudioEnabled();
+    void SetAudioEnabled(bool active);
+    void SaveGameScores();
+    void hideNoadsButton();
+
+    // The end of a run.
+    bool coinsUsableForRespawn() const { return m_Coin > RESPAWN_PRICE - 1; }
+    bool isHighScoreAchieved() const { return highScoreAchieved; }
+    void openRewardedVideo() {}
+    void rewardedVideoClosed();
+
+    /// Second character's opening run: written directly by the second character.
+    bool zibboIsMoving = true;
+
+    void Describe(platform::Fields& fields) override;
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnApplicationQuit() override;
+
+private:
+    void Coin_OnCoinCollected(Collectables::Coin* coin);
+    void MainCharacter_OnDead();
+    platform::Routine Load();
+    platform::Routine onDeadGameEnded();
+    void ShowRateUsPrompt();
+
+    static inline platform::Ref<GameManager> m_Singleton;
+
+    platform::Ref<Characters::Character> m_MainCharacter;
+    platform::Ref<UI::UIScreen> m_InGameScreen;
+    platform::Ref<UI::UIWindow> rateUsWindow;
+    LoadEvent m_OnLoaded;
+    float m_StartScoreX = 0;
+    float m_HighScore = 0;
+    float m_LastScore = 0;
+    float m_Score = 0;
+    int m_Coin = 0;
+    bool m_GameStarted = false;
+    bool m_GameRunning = false;
+    bool m_AudioEnabled = true;
+    bool highScoreAchieved = false;
+    // The rate-us prompt opens once per launch, at the start of a run after one has ended.
+    bool gamePlayedBefore = false;
+    bool rateUsPopped = false;
+    bool m_IsDuplicate = false;
+};
+
+}  // namespace Tolvane

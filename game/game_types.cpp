@@ -1,0 +1,19 @@
+#include "game/game_types.hpp"
+
+#include "game/game_manager.hpp"
+#include "platform/reflect/registry.hpp"
+#include "ui/ui_manager.hpp"
+#include "ui/ui_screen.hpp"
+#include "ui/ui_window.hpp"
+
+namespace Tolvane {
+
+void RegisterGameTypes() {
+    auto& r = platform::TypeRegistry::Global();
+    r.Register<GameManager>("GameManager");
+    r.Register<UI::UIManager>("UIManager");
+    r.Register<UI::UIScreen>("UIScreen");
+    r.Register<UI::UIWindow>("UIWindow");
+}
+
+}  // namespace Tolvane

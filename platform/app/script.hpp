@@ -1,0 +1,56 @@
+// The script of a headless run: JSON lines, each carried out at the start of its frame.
+//
+//   {"frame": 10, "call": "GameManager.StartGame"}
+//   {"frame": 12, "call": "GameManager.SetAudioEnabled", "arg": false}
+//   {"frame": 14, "call": "Ardo/ArdoCharacter.Jump"}      (the component on the object called Ardo)
+// Services add their own kinds of line (input: "press", "release", "axis", "touch", "key").
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/scene.hpp"
+#include "platform/reflect/variant.hpp"
+
+namespace platform {
+
+struct ScriptCommand {
+    /// Checks a line before the run starts; false with `error` when it names nothing that exists.
+    std::function<bool(const Json& line, std::string& error)> check;
+    /// Carries the line out at the start of its frame.
+    std::function<void(const Json& line)> run;
+};
+/// Makes lines with the key `key` a kind of script line.
+void RegisterScriptCommand(const std::string& key, ScriptCommand command);
+
+class Script {
+public:
+    /// Reads and checks the whole script against the loaded scene; false with one message when a line
+    /// is malformed or names nothing that exists.
+    bool Load(const std::string& path, const Scene& scene, std::string& error);
+    /// Carries out the lines of `frame`, in file order.
+    void RunFrame(long long frame);
+    std::size_t Size() const { return m_lines.size(); }
+
+private:
+    struct Line {
+        long long frame;
+        Json data;
+        std::string key;
+    };
+    std::vector<Line> m_lines;
+    std::size_t m_next = 0;
+};
+
+/// Splits "Name/Type.Operation" or "Type.Operation".
+struct CallTarget {
+    std::string objectName;
+    std::string typeName;
+    std::string operation;
+};
+bool ParseCallTarget(const std::string& text, CallTarget& out);
+/// The component a call names: the first of its type in the scene, or on the object so named.
+Component* FindCallTarget(const Scene& scene, const CallTarget& target);
+
+}  // namespace platform

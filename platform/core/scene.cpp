@@ -1,0 +1,316 @@
+#include "platform/core/scene.hpp"
+
+#include <algorithm>
+
+#include "platform/core/log.hpp"
+#include "platform/core/time.hpp"
+
+namespace platform {
+namespace {
+Scene* g_active = nullptr;
+}
+
+Scene::Scene() = default;
+
+Scene::~Scene() {
+    Clear();
+    if (g_active == this) g_active = nullptr;
+}
+
+Scene* Scene::Active() { return g_active; }
+void Scene::MakeActive() { g_active = this; }
+
+GameObject* Scene::CreateObject(std::string name, Transform* parent, bool asTemplate) {
+    auto object = std::make_unique<GameObject>(*this, std::move(name), asTemplate);
+    GameObject* raw = object.get();
+    m_storage.push_back(std::move(object));
+    Register(raw);
+    if (parent) raw->transform().SetParent(parent, false);
+    return raw;
+}
+
+void Scene::Register(GameObject* object) {
+    object->m_sequence = m_nextSequence++;
+    (object->IsTemplate() ? m_templates : m_objects).push_back(object);
+}
+
+void Scene::Register(Component* c) {
+    c->m_sequence = m_nextSequence++;
+    GameObject& o = c->gameObject();
+    if (o.IsTemplate()) return;
+    m_allComponents.push_back(c);
+    if (c->m_callbacks & kUpdate) m_updateList.push_back(c);
+    if (c->m_callbacks & kLateUpdate) m_lateUpdateList.push_back(c);
+    if (!o.ActiveInHierarchy()) return;  // wakes at its object's first activation
+    if (m_batchDepth > 0) m_pendingWake.push_back(c);
+    else Wake(c);
+}
+
+void Scene::Wake(Component* c) {
+    if (c->m_awake || c->m_destroyed) return;
+    c->m_awake = true;
+    c->Awake();
+    if (c->m_enabled && !c->m_destroyed && c->gameObject().ActiveInHierarchy()) Enable(c);
+}
+
+void Scene::Enable(Component* c) {
+    if (c->m_live) return;
+    c->m_live = true;
+    c->OnEnable();
+    if (!c->m_started) m_pendingStart.push_back(c);
+}
+
+void Scene::Disable(Component* c) {
+    if (!c->m_live) return;
+    c->m_live = false;
+    c->OnDisable();
+}
+
+void Scene::Deactivated(Component* c) {
+    Disable(c);
+    c->StopAllRoutines();
+}
+
+Object* Scene::Adopt(std::unique_ptr<Object> asset) {
+    m_assets.push_back(std::move(asset));
+    return m_assets.back().get();
+}
+
+void Scene::DropAssetsAfter(std::size_t count) {
+    if (m_assets.size() > count) m_assets.resize(count);
+}
+
+void Scene::BeginBatch() {
+    if (m_batchDepth++ == 0) m_batchStorageMark = m_storage.size();
+}
+
+void Scene::EndBatch() {
+    if (m_batchDepth == 0 || --m_batchDepth > 0) return;
+    auto pending = std::move(m_pendingWake);
+    m_pendingWake.clear();
+    for (Component* c : pending) {
+        if (!c->m_destroyed && c->gameObject().ActiveInHierarchy()) Wake(c);
+    }
+}
+
+void Scene::AbortBatch() {
+    if (m_batchDepth == 0) return;
+    m_batchDepth = 0;
+    m_pendingWake.clear();
+    // Nothing of the batch has woken: drop it silently, newest first.
+    std::vector<GameObject*> dropped;
+    for (std::size_t i = m_batchStorageMark; i < m_storage.size(); ++i) dropped.push_back(m_storage[i].get());
+    auto isDropped = [&](const GameObject* o) { return std::find(dropped.begin(), dropped.end(), o) != dropped.end(); };
+    auto componentDropped = [&](const Component* c) { return isDropped(&c->gameObject()); };
+    std::erase_if(m_objects, isDropped);
+    std::erase_if(m_templates, isDropped);
+    std::erase_if(m_allComponents, componentDropped);
+    std::erase_if(m_updateList, componentDropped);
+    std::erase_if(m_lateUpdateList, componentDropped);
+    for (GameObject* o : dropped) {
+        if (Transform* p = o->transform().Parent(); p && !isDropped(&p->gameObject()))
+            std::erase(p->m_children, &o->transform());
+    }
+    m_storage.resize(m_batchStorageMark);
+}
+
+void Scene::Destroy(Object* target, float delay) {
+    if (!target) return;
+    if (auto* o = dynamic_cast<GameObject*>(target)) {
+        o->m_destroyPending = o->m_destroyPending || delay <= 0;
+    } else if (auto* c = dynamic_cast<Component*>(target)) {
+        c->m_destroyPending = c->m_destroyPending || delay <= 0;
+    } else {
+        Log("Destroy: only scene objects and components can be destroyed");
+        return;
+    }
+    m_destroyQueue.push_back({target, target->LifeToken(), Time::GameTimeExact() + std::max(0.0f, delay)});
+}
+
+GameObject* Scene::FindWithTag(std::string_view tag) const {
+    for (GameObject* o : m_objects)
+        if (o->ActiveInHierarchy() && o->Tag() == tag) return o;
+    return nullptr;
+}
+
+GameObject* Scene::Find(std::string_view name) const {
+    for (GameObject* o : m_objects)
+        if (o->ActiveInHierarchy() && o->Name() == name) return o;
+    return nullptr;
+}
+
+void Scene::RunStarts() {
+    while (!m_pendingStart.empty()) {
+        auto batch = std::move(m_pendingStart);
+        m_pendingStart.clear();
+        std::sort(batch.begin(), batch.end(),
+                  [](const Component* a, const Component* b) { return a->m_sequence < b->m_sequence; });
+        for (Component* c : batch) {
+            if (c->m_started || c->m_destroyed || !c->m_live) continue;
+            c->m_started = true;
+            c->Start();
+        }
+    }
+}
+
+void Scene::RunUpdates() {
+    for (std::size_t i = 0; i < m_updateList.size(); ++i) {
+        Component* c = m_updateList[i];
+        if (c->m_live && c->m_started) c->Update();
+    }
+}
+
+void Scene::RunLateUpdates() {
+    for (std::size_t i = 0; i < m_lateUpdateList.size(); ++i) {
+        Component* c = m_lateUpdateList[i];
+        if (c->m_live && c->m_started) c->LateUpdate();
+    }
+}
+
+void Scene::ProcessDestroys() {
+    if (m_destroyQueue.empty()) return;
+    std::vector<std::unique_ptr<GameObject>> freedObjects;
+    std::vector<std::unique_ptr<Component>> freedComponents;
+    // OnDestroy may destroy more: keep going until nothing due is left.
+    for (;;) {
+        const double now = Time::GameTimeExact();
+        std::vector<PendingDestroy> due;
+        for (auto it = m_destroyQueue.begin(); it != m_destroyQueue.end();) {
+            if (!it->life->alive || it->due <= now + 1e-9) {
+                if (it->life->alive) due.push_back(*it);
+                it = m_destroyQueue.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (due.empty()) break;
+        for (const PendingDestroy& d : due) {
+            if (!d.life->alive) continue;
+            if (auto* o = dynamic_cast<GameObject*>(d.target)) {
+                if (!o->m_destroyedNow) DestroyObjectNow(o, freedObjects);
+            } else if (auto* c = dynamic_cast<Component*>(d.target)) {
+                if (!c->m_destroyed) DestroyComponentNow(c, freedComponents);
+            }
+        }
+    }
+    Compact();
+    // The memory goes last, after every list has forgotten it.
+}
+
+void Scene::DestroyObjectNow(GameObject* root, std::vector<std::unique_ptr<GameObject>>& freed) {
+    std::vector<GameObject*> subtree;
+    std::vector<GameObject*> stack{root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        subtree.push_back(o);
+        const auto& children = o->transform().Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&(*it)->gameObject());
+    }
+    for (GameObject* o : subtree) {
+        o->m_destroyedNow = true;
+        for (auto& c : o->m_components) Deactivated(c.get());
+    }
+    for (GameObject* o : subtree) {
+        for (auto& c : o->m_components) {
+            if (c->m_destroyed) continue;
+            c->m_destroyed = true;
+            if (c->m_awake) c->OnDestroy();
+        }
+    }
+    if (Transform* parent = root->transform().m_parent) {
+        std::erase(parent->m_children, &root->transform());
+        root->transform().m_parent = nullptr;
+    }
+    for (GameObject* o : subtree) {
+        auto it = std::find_if(m_storage.begin(), m_storage.end(), [o](const auto& p) { return p.get() == o; });
+        if (it != m_storage.end()) {
+            freed.push_back(std::move(*it));
+            m_storage.erase(it);
+        }
+    }
+    m_needsCompact = true;
+}
+
+void Scene::DestroyComponentNow(Component* c, std::vector<std::unique_ptr<Component>>& freed) {
+    Deactivated(c);
+    c->m_destroyed = true;
+    if (c->m_awake) c->OnDestroy();
+    auto& list = c->gameObject().m_components;
+    auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+    if (it != list.end()) {
+        freed.push_back(std::move(*it));
+        list.erase(it);
+    }
+    m_needsCompact = true;
+}
+
+void Scene::Compact() {
+    if (!m_needsCompact) return;
+    m_needsCompact = false;
+    auto gone = [](const Component* c) { return c->m_destroyed; };
+    std::erase_if(m_allComponents, gone);
+    std::erase_if(m_updateList, gone);
+    std::erase_if(m_lateUpdateList, gone);
+    std::erase_if(m_pendingStart, gone);
+    std::erase_if(m_pendingWake, gone);
+    auto objectGone = [](const GameObject* o) { return o->m_destroyedNow; };
+    std::erase_if(m_objects, objectGone);
+    std::erase_if(m_templates, objectGone);
+}
+
+void Scene::ApplicationPause(bool paused) {
+    for (std::size_t i = 0; i < m_allComponents.size(); ++i) {
+        Component* c = m_allComponents[i];
+        if (c->m_live) c->OnApplicationPause(paused);
+    }
+}
+
+void Scene::ApplicationQuit() {
+    for (std::size_t i = 0; i < m_allComponents.size(); ++i) {
+        Component* c = m_allComponents[i];
+        if (c->m_live) c->OnApplicationQuit();
+    }
+}
+
+void Scene::Clear() {
+    m_routines.Clear();
+    std::vector<std::unique_ptr<GameObject>> freedObjects;
+    std::vector<std::unique_ptr<Component>> freedComponents;
+    std::vector<GameObject*> roots;
+    for (GameObject* o : m_objects)
+        if (!o->transform().Parent()) roots.push_back(o);
+    for (GameObject* o : roots)
+        if (!o->m_destroyedNow) DestroyObjectNow(o, freedObjects);
+    m_destroyQueue.clear();
+    Compact();
+    m_routines.Clear();
+    freedObjects.clear();
+    // Templates never woke: they go without callbacks. Children before parents keeps links valid.
+    for (auto it = m_storage.rbegin(); it != m_storage.rend(); ++it) {
+        (*it)->m_components.clear();
+    }
+    m_storage.clear();
+    m_objects.clear();
+    m_templates.clear();
+    m_allComponents.clear();
+    m_updateList.clear();
+    m_lateUpdateList.clear();
+    m_pendingStart.clear();
+    m_pendingWake.clear();
+    m_assets.clear();
+}
+
+void Destroy(Object* target, float delay) {
+    if (!target) return;
+    if (auto* o = dynamic_cast<GameObject*>(target)) o->scene().Destroy(target, delay);
+    else if (auto* c = dynamic_cast<Component*>(target)) c->scene().Destroy(target, delay);
+    else if (Scene* s = Scene::Active()) s->Destroy(target, delay);
+}
+
+GameObject* FindWithTag(std::string_view tag) {
+    Scene* s = Scene::Active();
+    return s ? s->FindWithTag(tag) : nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,118 @@
+// The scene: owns every object in creation order and runs the components' moments of each frame.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/game_object.hpp"
+#include "platform/core/routine.hpp"
+
+namespace platform {
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    /// The scene in play; game code reaches it through the free functions below.
+    static Scene* Active();
+    void MakeActive();
+
+    /// A new, active object in play (or a dormant template when `asTemplate`).
+    GameObject* CreateObject(std::string name = "GameObject", Transform* parent = nullptr, bool asTemplate = false);
+
+    /// Objects and components created between `BeginBatch` and `EndBatch` wake together at the end,
+    /// in creation order, after all of them exist and their fields are set.
+    void BeginBatch();
+    void EndBatch();
+    /// Throws away everything created since `BeginBatch`, calling nothing: a load that failed.
+    void AbortBatch();
+
+    /// Carried out at the end of the frame, or once `delay` seconds of game time have passed.
+    void Destroy(Object* target, float delay = 0);
+
+    GameObject* FindWithTag(std::string_view tag) const;
+    /// The first active object with that name.
+    GameObject* Find(std::string_view name) const;
+    /// Every object in play, inactive ones included, in creation order.
+    const std::vector<GameObject*>& AllObjects() const { return m_objects; }
+    const std::vector<GameObject*>& Templates() const { return m_templates; }
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (GameObject* o : m_objects) {
+            if (!includeInactive && !o->ActiveInHierarchy()) continue;
+            if (T* t = o->GetComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+
+    RoutineScheduler& Routines() { return m_routines; }
+
+    /// Keeps a loaded asset (a sprite, a sound, a data asset) alive as long as the scene.
+    Object* Adopt(std::unique_ptr<Object> asset);
+    /// Forgets assets adopted after the first `count` (a load that failed).
+    void DropAssetsAfter(std::size_t count);
+    std::size_t AssetCount() const { return m_assets.size(); }
+
+    // The moments of one frame, in the order the engine calls them.
+    void RunStarts();
+    void RunUpdates();
+    void ResumeRoutines() { m_routines.ResumeWaiting(); }
+    void RunLateUpdates();
+    void ResumeEndOfFrame() { m_routines.ResumeEndOfFrame(); }
+    void ProcessDestroys();
+
+    void ApplicationPause(bool paused);
+    void ApplicationQuit();
+    /// Destroys everything now (OnDisable, OnDestroy), templates included.
+    void Clear();
+
+    std::size_t ComponentCount() const { return m_allComponents.size(); }
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    void Register(GameObject* object);
+    void Register(Component* component);
+    void Wake(Component* c);
+    void Enable(Component* c);
+    void Disable(Component* c);
+    void Deactivated(Component* c);
+    void DestroyObjectNow(GameObject* object, std::vector<std::unique_ptr<GameObject>>& freed);
+    void DestroyComponentNow(Component* component, std::vector<std::unique_ptr<Component>>& freed);
+    void Compact();
+
+    struct PendingDestroy {
+        Object* target;
+        std::shared_ptr<Object::Life> life;
+        double due;
+    };
+
+    std::vector<std::unique_ptr<GameObject>> m_storage;
+    std::vector<std::unique_ptr<Object>> m_assets;
+    std::vector<GameObject*> m_objects;
+    std::vector<GameObject*> m_templates;
+    std::vector<Component*> m_allComponents;
+    std::vector<Component*> m_updateList;
+    std::vector<Component*> m_lateUpdateList;
+    std::vector<Component*> m_pendingStart;
+    std::vector<Component*> m_pendingWake;
+    std::vector<PendingDestroy> m_destroyQueue;
+    std::size_t m_batchStorageMark = 0;
+    int m_batchDepth = 0;
+    std::uint64_t m_nextSequence = 1;
+    bool m_needsCompact = false;
+    RoutineScheduler m_routines;
+};
+
+/// Destroys an object (with its children) or a component of the active scene at the end of the frame.
+void Destroy(Object* target, float delay = 0);
+/// The first active object carrying the tag in the active scene, or none.
+GameObject* FindWithTag(std::string_view tag);
+
+}  // namespace platform

@@ -1,0 +1,156 @@
+#include "platform/core/transform.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/core/game_object.hpp"
+
+namespace platform {
+
+Affine2D Affine2D::operator*(const Affine2D& o) const {
+    Affine2D r;
+    r.a = a * o.a + b * o.c;
+    r.b = a * o.b + b * o.d;
+    r.c = c * o.a + d * o.c;
+    r.d = c * o.b + d * o.d;
+    r.tx = a * o.tx + b * o.ty + tx;
+    r.ty = c * o.tx + d * o.ty + ty;
+    r.tz = tz + sz * o.tz;
+    r.sz = sz * o.sz;
+    return r;
+}
+
+Affine2D Affine2D::Inverse() const {
+    const float det = a * d - b * c;
+    Affine2D r;
+    if (std::fabs(det) < 1e-12f) {
+        r.tx = -tx;
+        r.ty = -ty;
+        r.tz = -tz;
+        return r;
+    }
+    const float inv = 1.0f / det;
+    r.a = d * inv;
+    r.b = -b * inv;
+    r.c = -c * inv;
+    r.d = a * inv;
+    r.tx = -(r.a * tx + r.b * ty);
+    r.ty = -(r.c * tx + r.d * ty);
+    r.sz = std::fabs(sz) < 1e-12f ? 1.0f : 1.0f / sz;
+    r.tz = -tz * r.sz;
+    return r;
+}
+
+Affine2D Affine2D::Compose(Vector3 position, float rotationDegrees, Vector3 scale) {
+    const float rad = rotationDegrees * std::numbers::pi_v<float> / 180.0f;
+    const float cs = std::cos(rad), sn = std::sin(rad);
+    Affine2D m;
+    m.a = cs * scale.x;
+    m.b = -sn * scale.y;
+    m.c = sn * scale.x;
+    m.d = cs * scale.y;
+    m.tx = position.x;
+    m.ty = position.y;
+    m.tz = position.z;
+    m.sz = scale.z;
+    return m;
+}
+
+const std::string& Transform::DisplayName() const { return m_gameObject->Name(); }
+
+void Transform::SetLocalPosition(Vector3 p) {
+    m_localPosition = p;
+    Touch();
+}
+
+void Transform::SetLocalRotation(float degrees) {
+    m_localRotation = degrees;
+    Touch();
+}
+
+void Transform::SetLocalScale(Vector3 s) {
+    m_localScale = s;
+    Touch();
+}
+
+Affine2D Transform::LocalToWorld() const {
+    const Affine2D local = Affine2D::Compose(m_localPosition, m_localRotation, m_localScale);
+    return m_parent ? m_parent->LocalToWorld() * local : local;
+}
+
+Vector3 Transform::Position() const {
+    return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition;
+}
+
+void Transform::SetPosition(Vector3 world) {
+    SetLocalPosition(m_parent ? m_parent->InverseTransformPoint(world) : world);
+}
+
+float Transform::Rotation() const { return m_localRotation + (m_parent ? m_parent->Rotation() : 0.0f); }
+
+void Transform::SetRotation(float worldDegrees) {
+    SetLocalRotation(worldDegrees - (m_parent ? m_parent->Rotation() : 0.0f));
+}
+
+Vector3 Transform::LossyScale() const {
+    if (!m_parent) return m_localScale;
+    const Vector3 p = m_parent->LossyScale();
+    return {p.x * m_localScale.x, p.y * m_localScale.y, p.z * m_localScale.z};
+}
+
+void Transform::SetParent(Transform* parent, bool keepWorld) {
+    if (parent == m_parent || parent == this || (parent && parent->IsChildOf(*this))) return;
+    const Vector3 worldPos = Position();
+    const float worldRot = Rotation();
+    const Vector3 worldScale = LossyScale();
+    if (m_parent) std::erase(m_parent->m_children, this);
+    m_parent = parent;
+    if (m_parent) m_parent->m_children.push_back(this);
+    if (keepWorld) {
+        SetPosition(worldPos);
+        SetRotation(worldRot);
+        if (m_parent) {
+            const Vector3 ps = m_parent->LossyScale();
+            auto div = [](float a, float b) { return std::fabs(b) < 1e-12f ? a : a / b; };
+            m_localScale = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+        } else {
+            m_localScale = worldScale;
+        }
+    }
+    Touch();
+    m_gameObject->OnParentChanged();
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* current = this;
+    while (!path.empty()) {
+        const auto slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* child : current->m_children) {
+            if (child->gameObject().Name() == name) {
+                next = child;
+                break;
+            }
+        }
+        if (!next) return nullptr;
+        current = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(current);
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->m_parent)
+        if (t == &ancestor) return true;
+    return false;
+}
+
+std::uint64_t Transform::Version() const {
+    std::uint64_t v = m_version;
+    for (const Transform* t = m_parent; t; t = t->m_parent) v += t->m_version;
+    return v;
+}
+
+}  // namespace platform

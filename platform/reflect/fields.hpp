@@ -1,0 +1,327 @@
+// How a class describes its fields and public operations once, for scene data, copies and scripts.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/math.hpp"
+#include "platform/core/object.hpp"
+#include "platform/reflect/variant.hpp"
+
+namespace platform {
+
+/// Thrown for a field value that does not fit; the loader adds the file and the JSON path.
+struct FieldError : std::runtime_error {
+    explicit FieldError(const std::string& what, std::string sub = {})
+        : std::runtime_error(what), subpath(std::move(sub)) {}
+    std::string subpath;  // JSON pointer below the field, for values inside lists
+};
+
+/// Resolves references while data is read: "#id" in the same file, "path" or "path#id" across files.
+class ReferenceResolver {
+public:
+    virtual ~ReferenceResolver() = default;
+    /// The object a reference names; throws `FieldError` when it names nothing.
+    virtual Object* Resolve(const std::string& reference) = 0;
+};
+
+/// Where each object of a copied tree went; references outside the tree stay as they were.
+class CloneMap {
+public:
+    void Add(const Object* original, Object* copy) { m_map[original] = copy; }
+    Object* Map(Object* original) const {
+        auto it = m_map.find(original);
+        return it == m_map.end() ? original : it->second;
+    }
+
+private:
+    std::unordered_map<const Object*, Object*> m_map;
+};
+
+/// What the reflection needs to do with one kind of field.
+struct FieldOps {
+    std::string (*kind)();  // "a number", "a reference to Rigidbody2D": for messages
+    void (*read)(void* field, const Json& value, ReferenceResolver& refs);
+    void (*copy)(void* dst, const void* src, const CloneMap& map);
+    Json (*write)(const void* field);
+    bool (*isSet)(const void* field);  // false for an empty reference
+};
+
+/// How a field type is read, copied and written. Specialise it for a type of your own (an enum with
+/// names, say) with the static functions Kind, Read, Copy, Write and IsSet.
+template <class T, class Enable = void>
+struct FieldTraits;
+
+template <class T>
+const FieldOps* OpsFor() {
+    using Tr = FieldTraits<T>;
+    static const FieldOps ops{
+        &Tr::Kind,
+        [](void* f, const Json& v, ReferenceResolver& r) { Tr::Read(*static_cast<T*>(f), v, r); },
+        [](void* d, const void* s, const CloneMap& m) { Tr::Copy(*static_cast<T*>(d), *static_cast<const T*>(s), m); },
+        [](const void* f) { return Tr::Write(*static_cast<const T*>(f)); },
+        [](const void* f) { return Tr::IsSet(*static_cast<const T*>(f)); },
+    };
+    return &ops;
+}
+
+struct FieldInfo {
+    const char* name;
+    const FieldOps* ops;
+    std::ptrdiff_t offset;  // from the start of the described object
+    bool required;
+};
+
+/// A public operation, callable by name with at most a few arguments.
+struct OperationInfo {
+    const char* name;
+    int arity;
+    /// Calls the operation on `target`; false (and `error`) when the target or an argument does not fit.
+    bool (*invoke)(const OperationInfo& self, Object& target, std::span<const Variant> args, std::string& error);
+    alignas(void*) unsigned char method[2 * sizeof(void*)];
+};
+
+struct RequiredTag {};
+/// Marks a reference that must be set when the scene is authored.
+inline constexpr RequiredTag Required{};
+
+class Fields {
+public:
+    explicit Fields(const void* base) : m_base(static_cast<const char*>(base)) {}
+
+    template <class T>
+    void Field(const char* name, T& value) {
+        Add(name, OpsFor<T>(), &value, false);
+    }
+    template <class T>
+    void Field(const char* name, T& value, RequiredTag) {
+        Add(name, OpsFor<T>(), &value, true);
+    }
+
+    template <class C, class R, class... A>
+    void Operation(const char* name, R (C::*method)(A...)) {
+        AddOperation<C, R (C::*)(A...), A...>(name, method);
+    }
+    template <class C, class R, class... A>
+    void Operation(const char* name, R (C::*method)(A...) const) {
+        AddOperation<C, R (C::*)(A...) const, A...>(name, method);
+    }
+
+    std::vector<FieldInfo>& FieldList() { return m_fields; }
+    std::vector<OperationInfo>& OperationList() { return m_operations; }
+
+private:
+    void Add(const char* name, const FieldOps* ops, const void* field, bool required) {
+        m_fields.push_back({name, ops, static_cast<const char*>(field) - m_base, required});
+    }
+
+    template <class C, class M, class... A>
+    void AddOperation(const char* name, M method) {
+        static_assert(((!std::is_reference_v<A> || std::is_const_v<std::remove_reference_t<A>>) && ...),
+                      "operations called by name take their arguments by value");
+        OperationInfo info{name, static_cast<int>(sizeof...(A)), &Invoke<C, M, std::decay_t<A>...>, {}};
+        static_assert(sizeof(M) <= sizeof(info.method));
+        std::memcpy(info.method, &method, sizeof(M));
+        m_operations.push_back(info);
+    }
+
+    template <class C, class M, class... A>
+    static bool Invoke(const OperationInfo& self, Object& target, std::span<const Variant> args, std::string& error) {
+        C* object = dynamic_cast<C*>(&target);
+        if (!object) {
+            error = "the target cannot do " + std::string(self.name);
+            return false;
+        }
+        if (args.size() != sizeof...(A)) {
+            error = std::string(self.name) + " takes " + std::to_string(sizeof...(A)) + " argument(s)";
+            return false;
+        }
+        M method;
+        std::memcpy(&method, self.method, sizeof(M));
+        return CallWith<C, M, A...>(object, method, args, error, std::index_sequence_for<A...>{});
+    }
+
+    template <class C, class M, class... A, std::size_t... I>
+    static bool CallWith(C* object, M method, [[maybe_unused]] std::span<const Variant> args, std::string& error,
+                         std::index_sequence<I...>) {
+        std::tuple<A...> values;
+        bool ok = true;
+        ((ok = ok && FromVariant(args[I], std::get<I>(values))), ...);
+        if (!ok) {
+            error = "an argument has the wrong kind";
+            return false;
+        }
+        (object->*method)(std::get<I>(values)...);
+        return true;
+    }
+
+    const char* m_base;
+    std::vector<FieldInfo> m_fields;
+    std::vector<OperationInfo> m_operations;
+};
+
+// ---- Field kinds ----
+
+template <class T>
+struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
+    static std::string Kind() {
+        if constexpr (std::is_same_v<T, bool>) return "a boolean";
+        else if constexpr (std::is_integral_v<T>) return "an integer";
+        else return "a number";
+    }
+    static void Read(T& field, const Json& v, ReferenceResolver&) {
+        if constexpr (std::is_same_v<T, bool>) {
+            if (!v.is_boolean()) throw FieldError("expected a boolean");
+            field = v.get<bool>();
+        } else if constexpr (std::is_integral_v<T>) {
+            if (!v.is_number_integer()) throw FieldError("expected an integer");
+            field = v.get<T>();
+        } else {
+            if (!v.is_number()) throw FieldError("expected a number");
+            field = v.get<T>();
+        }
+    }
+    static void Copy(T& d, const T& s, const CloneMap&) { d = s; }
+    static Json Write(const T& f) { return f; }
+    static bool IsSet(const T&) { return true; }
+};
+
+template <>
+struct FieldTraits<std::string> {
+    static std::string Kind() { return "a string"; }
+    static void Read(std::string& field, const Json& v, ReferenceResolver&) {
+        if (!v.is_string()) throw FieldError("expected a string");
+        field = v.get<std::string>();
+    }
+    static void Copy(std::string& d, const std::string& s, const CloneMap&) { d = s; }
+    static Json Write(const std::string& f) { return f; }
+    static bool IsSet(const std::string&) { return true; }
+};
+
+float ReadNumber(const Json& v, const char* what);
+
+template <>
+struct FieldTraits<Vector2> {
+    static std::string Kind() { return "a 2D vector [x, y]"; }
+    static void Read(Vector2& field, const Json& v, ReferenceResolver&) {
+        if (!v.is_array() || v.size() != 2) throw FieldError("expected a 2D vector [x, y]");
+        field = {ReadNumber(v[0], "x"), ReadNumber(v[1], "y")};
+    }
+    static void Copy(Vector2& d, const Vector2& s, const CloneMap&) { d = s; }
+    static Json Write(const Vector2& f) { return Json::array({f.x, f.y}); }
+    static bool IsSet(const Vector2&) { return true; }
+};
+
+template <>
+struct FieldTraits<Vector3> {
+    static std::string Kind() { return "a vector [x, y] or [x, y, z]"; }
+    static void Read(Vector3& field, const Json& v, ReferenceResolver&) {
+        if (!v.is_array() || v.size() < 2 || v.size() > 3) throw FieldError("expected a vector [x, y] or [x, y, z]");
+        field = {ReadNumber(v[0], "x"), ReadNumber(v[1], "y"), v.size() == 3 ? ReadNumber(v[2], "z") : 0.0f};
+    }
+    static void Copy(Vector3& d, const Vector3& s, const CloneMap&) { d = s; }
+    static Json Write(const Vector3& f) { return Json::array({f.x, f.y, f.z}); }
+    static bool IsSet(const Vector3&) { return true; }
+};
+
+/// "#rrggbb", "#rrggbbaa" or [r, g, b] / [r, g, b, a] with components in [0, 1].
+Color ReadColor(const Json& v);
+
+template <>
+struct FieldTraits<Color> {
+    static std::string Kind() { return "a colour"; }
+    static void Read(Color& field, const Json& v, ReferenceResolver&) { field = ReadColor(v); }
+    static void Copy(Color& d, const Color& s, const CloneMap&) { d = s; }
+    static Json Write(const Color& f) { return Json::array({f.r, f.g, f.b, f.a}); }
+    static bool IsSet(const Color&) { return true; }
+};
+
+template <class T>
+struct FieldTraits<std::vector<T>> {
+    static std::string Kind() { return "a list of " + FieldTraits<T>::Kind(); }
+    static void Read(std::vector<T>& field, const Json& v, ReferenceResolver& r) {
+        if (!v.is_array()) throw FieldError("expected a list");
+        std::vector<T> out(v.size());
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            try {
+                FieldTraits<T>::Read(out[i], v[i], r);
+            } catch (const FieldError& e) {
+                throw FieldError(e.what(), "/" + std::to_string(i) + e.subpath);
+            }
+        }
+        field = std::move(out);
+    }
+    static void Copy(std::vector<T>& d, const std::vector<T>& s, const CloneMap& m) {
+        d.resize(s.size());
+        for (std::size_t i = 0; i < s.size(); ++i) FieldTraits<T>::Copy(d[i], s[i], m);
+    }
+    static Json Write(const std::vector<T>& f) {
+        Json out = Json::array();
+        for (const auto& e : f) out.push_back(FieldTraits<T>::Write(e));
+        return out;
+    }
+    static bool IsSet(const std::vector<T>&) { return true; }
+};
+
+/// The registered name of a type, for messages ("Rigidbody2D").
+std::string TypeNameOf(const std::type_info& type);
+
+/// Resolves a reference for a field of type T: an object's id names the object, its transform, or
+/// its first component of type T.
+Object* AdaptReference(Object* found, bool (*fits)(Object*), Object* (*pick)(Object*));
+
+template <class T>
+struct FieldTraits<Ref<T>> {
+    static std::string Kind() { return "a reference to " + TypeNameOf(typeid(T)); }
+    static void Read(Ref<T>& field, const Json& v, ReferenceResolver& r) {
+        if (v.is_null()) {
+            field = nullptr;
+            return;
+        }
+        if (!v.is_string()) throw FieldError("expected a reference (\"#id\" or \"path#id\")");
+        Object* found = r.Resolve(v.get<std::string>());
+        T* target = dynamic_cast<T*>(AdaptReference(found, &Fits, &Pick));
+        if (!target) throw FieldError("reference to the wrong type: expected " + TypeNameOf(typeid(T)));
+        field = target;
+    }
+    static void Copy(Ref<T>& d, const Ref<T>& s, const CloneMap& m) {
+        T* original = s.Get();
+        d = original ? dynamic_cast<T*>(m.Map(original)) : nullptr;
+    }
+    static Json Write(const Ref<T>& f) {
+        return f ? Json(f->DisplayName()) : Json(nullptr);
+    }
+    static bool IsSet(const Ref<T>& f) { return static_cast<bool>(f); }
+
+private:
+    static bool Fits(Object* o) { return dynamic_cast<T*>(o) != nullptr; }
+    static Object* Pick(Object* o);
+};
+
+}  // namespace platform
+
+#include "platform/core/game_object.hpp"
+
+namespace platform {
+template <class T>
+Object* FieldTraits<Ref<T>>::Pick(Object* o) {
+    if (auto* go = dynamic_cast<GameObject*>(o)) {
+        if constexpr (std::is_base_of_v<Component, T>) return go->GetComponent<T>();
+        if constexpr (std::is_same_v<T, Transform>) return &go->transform();
+    }
+    if (auto* c = dynamic_cast<Component*>(o)) {
+        if constexpr (std::is_same_v<T, GameObject>) return &c->gameObject();
+        if constexpr (std::is_same_v<T, Transform>) return &c->transform();
+        if constexpr (std::is_base_of_v<Component, T>) return c->GetComponent<T>();
+    }
+    return nullptr;
+}
+}  // namespace platform

@@ -1,0 +1,70 @@
+// Loads scenes, templates and data assets from assets/, through the type registry.
+//
+// A scene file: {"layers": [names], "<section>": {...}, "objects": [object, ...]}.
+// A template file: one object. A data asset: {"type": "TypeName", fields...}.
+// An object: {"id", "name", "tag", "layer", "active", "position": [x, y(, z)], "rotation": degrees,
+//             "scale": [x, y(, z)], "components": [{"type", "id", "enabled", fields...}], "children": [...]}
+// References: "#id" inside the same file; "templates/spike.json", "templates/spike.json#id",
+// "settings/terrain.json" or "sprites/coin.json" across files, relative to the asset root.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/core/scene.hpp"
+#include "platform/reflect/registry.hpp"
+
+namespace platform {
+
+/// A file that cannot be used: one line naming the file, the JSON path and what is wrong.
+struct LoadError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/// Loaders of asset kinds that are not reflected classes, by their folder ("sprites", "sounds").
+/// A loader returns the asset, or none with `error` set.
+using AssetKindLoader = std::function<std::unique_ptr<Object>(const std::string& fullPath, std::string& error)>;
+void RegisterAssetKind(const std::string& folder, AssetKindLoader loader);
+
+/// Handlers of the top-level sections of a scene file other than "objects" and "layers" (the
+/// physics layer matrix, input bindings). They throw `FieldError` for bad data.
+using SceneSectionHandler = std::function<void(const Json& section)>;
+void RegisterSceneSection(const std::string& key, SceneSectionHandler handler);
+
+class ContentLoader {
+public:
+    /// `assetRoot` is the folder that holds scenes/, templates/ and the other content folders.
+    ContentLoader(Scene& scene, std::string assetRoot);
+    ~ContentLoader();
+
+    /// Loads a scene into `scene`; everything in it wakes at the end, in creation order. On a bad
+    /// file throws `LoadError` and leaves nothing of it behind.
+    void LoadScene(const std::string& path);
+    /// A template (the root of its tree), loading it on first use. Throws `LoadError`.
+    GameObject* LoadTemplate(const std::string& relativePath);
+    /// A data asset or an asset of a registered kind, loading it on first use. Throws `LoadError`.
+    Object* LoadAsset(const std::string& relativePath);
+
+    /// The asset root that holds a scene file: the folder above its scenes/ folder.
+    static std::string AssetRootOf(const std::string& scenePath);
+
+private:
+    struct FileState;
+    FileState& Parse(const std::string& relativePath, const std::string& fullPath);
+    Object* Resolve(FileState& from, const std::string& reference);
+    void LoadObjects(FileState& file, const Json& objects, const std::string& path, bool asTemplates);
+    GameObject* CreateObject(FileState& file, const Json& data, const std::string& path, Transform* parent,
+                             bool asTemplate);
+    void SetFields(FileState& file);
+    std::string FullPath(const std::string& relativePath) const;
+
+    Scene& m_scene;
+    std::string m_assetRoot;
+    std::map<std::string, std::unique_ptr<FileState>> m_files;
+    std::map<std::string, Object*> m_assets;
+};
+
+}  // namespace platform

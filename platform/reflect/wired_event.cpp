@@ -1,0 +1,120 @@
+#include "platform/reflect/wired_event.hpp"
+
+#include "platform/core/log.hpp"
+#include "platform/reflect/registry.hpp"
+
+namespace platform {
+namespace {
+
+bool IsType(const Object& o, std::string_view typeName) {
+    const TypeInfo* info = TypeRegistry::Global().FindFor(o);
+    return info && info->name == typeName;
+}
+
+bool Has(const Object& o, std::string_view operation, int arity) {
+    const TypeInfo* info = TypeRegistry::Global().FindFor(o);
+    return info && info->FindOperation(operation, arity);
+}
+
+/// The object that carries out `call` ("Operation" or "Type.Operation") for a listener aimed at `found`.
+Object* Callee(Object* found, std::string_view typeName, std::string_view operation, int arity) {
+    auto fits = [&](Object& o) { return (typeName.empty() || IsType(o, typeName)) && Has(o, operation, arity); };
+    if (fits(*found)) return found;
+    GameObject* object = dynamic_cast<GameObject*>(found);
+    if (!object)
+        if (auto* c = dynamic_cast<Component*>(found)) object = &c->gameObject();
+    if (!object) return nullptr;
+    if (fits(*object)) return object;
+    for (const auto& c : object->Components())
+        if (fits(*c)) return c.get();
+    return nullptr;
+}
+
+}  // namespace
+
+void WiredEventBase::AddListener(Object& target, std::string operation, std::optional<Variant> argument) {
+    m_listeners.push_back({Ref<Object>(&target), std::move(operation), std::move(argument)});
+}
+
+void WiredEventBase::RaiseWith(std::span<const Variant> args) {
+    const auto listeners = m_listeners;  // a listener may rewire this event
+    for (const auto& l : listeners) {
+        Object* target = l.target.Get();
+        if (!target) continue;
+        std::string error;
+        const bool ok = l.argument ? TypeRegistry::Global().Invoke(*target, l.operation, {&*l.argument, 1}, error)
+                        : Has(*target, l.operation, static_cast<int>(args.size()))
+                            ? TypeRegistry::Global().Invoke(*target, l.operation, args, error)
+                            : TypeRegistry::Global().Invoke(*target, l.operation, {}, error);
+        if (!ok) Log("Wired call " + l.operation + " failed: " + error);
+    }
+}
+
+namespace detail {
+
+void ReadWiredListeners(WiredEventBase& field, const Json& v, ReferenceResolver& r, int eventArity) {
+    if (!v.is_array()) throw FieldError("expected a list of listeners [{\"target\": \"#id\", \"call\": \"Operation\"}]");
+    std::vector<WiredListener> listeners;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const std::string at = "/" + std::to_string(i);
+        const Json& item = v[i];
+        if (!item.is_object()) throw FieldError("expected a listener {\"target\", \"call\", \"arg\"}", at);
+        for (const auto& [key, value] : item.items()) {
+            if (key != "target" && key != "call" && key != "arg")
+                throw FieldError("unknown key '" + key + "' (a listener has target, call and arg)", at + "/" + key);
+        }
+        if (!item.contains("target") || !item["target"].is_string())
+            throw FieldError("expected a reference \"#id\"", at + "/target");
+        if (!item.contains("call") || !item["call"].is_string())
+            throw FieldError("expected an operation name", at + "/call");
+        Object* found = nullptr;
+        try {
+            found = r.Resolve(item["target"].get<std::string>());
+        } catch (const FieldError& e) {
+            throw FieldError(e.what(), at + "/target");
+        }
+        std::string call = item["call"].get<std::string>();
+        std::string typeName;
+        if (auto dot = call.find('.'); dot != std::string::npos) {
+            typeName = call.substr(0, dot);
+            call = call.substr(dot + 1);
+        }
+        std::optional<Variant> argument;
+        if (item.contains("arg")) {
+            argument = VariantFromJson(item["arg"]);
+            if (!argument) throw FieldError("expected a boolean, number or string", at + "/arg");
+        }
+        Object* callee = nullptr;
+        if (argument) {
+            callee = Callee(found, typeName, call, 1);
+        } else {
+            callee = Callee(found, typeName, call, eventArity);
+            if (!callee && eventArity != 0) callee = Callee(found, typeName, call, 0);
+        }
+        if (!callee) throw FieldError("the target has no operation " + item["call"].get<std::string>() +
+                                          (argument ? " taking one argument" : ""),
+                                      at + "/call");
+        listeners.push_back({Ref<Object>(callee), call, argument});
+    }
+    field.Listeners() = std::move(listeners);
+}
+
+void CopyWiredListeners(WiredEventBase& d, const WiredEventBase& s, const CloneMap& m) {
+    d.Listeners().clear();
+    for (const auto& l : s.Listeners()) {
+        Object* target = l.target.Get();
+        d.Listeners().push_back({Ref<Object>(target ? m.Map(target) : nullptr), l.operation, l.argument});
+    }
+}
+
+Json WriteWiredListeners(const WiredEventBase& f) {
+    Json out = Json::array();
+    for (const auto& l : f.Listeners()) {
+        Json item{{"target", l.target ? l.target->DisplayName() : std::string()}, {"call", l.operation}};
+        out.push_back(item);
+    }
+    return out;
+}
+
+}  // namespace detail
+}  // namespace platform

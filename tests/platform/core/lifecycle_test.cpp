@@ -1,0 +1,160 @@
+// The moments of components and the scene's ownership of objects.
+#include <gtest/gtest.h>
+
+#include "platform/core/engine.hpp"
+#include "platform/core/scene.hpp"
+#include "support/probe.hpp"
+
+namespace {
+
+using platform::GameObject;
+using test::Probe;
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::RegisterTestTypes();
+        Probe::Journal().clear();
+    }
+    Probe* AddProbe(GameObject* o, std::string label) {
+        auto* p = o->AddComponent<Probe>();
+        p->label = std::move(label);
+        return p;
+    }
+    std::vector<std::string> TakeJournal() { return std::exchange(Probe::Journal(), {}); }
+
+    platform::Engine engine{platform::Clock::Fixed(1.0 / 60)};
+    platform::Scene& scene = engine.GetScene();
+};
+
+TEST_F(LifecycleTest, BatchWakesInCreationOrderAndStartsBeforeFirstUpdate) {
+    scene.BeginBatch();
+    auto* a = scene.CreateObject("A");
+    auto* b = scene.CreateObject("B");
+    Probe* pa = AddProbe(a, "a");
+    AddProbe(b, "b");
+    pa->label = "a";
+    EXPECT_TRUE(TakeJournal().empty()) << "nothing wakes inside a batch";
+    scene.EndBatch();
+    EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"}));
+    engine.RunFrame();
+    EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate",
+                                                       "b.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectWakesAtFirstActivationAndDisabledComponentSkipsFrames) {
+    auto* parent = scene.CreateObject("Parent");
+    parent->SetActive(false);
+    auto* child = scene.CreateObject("Child", &parent->transform());
+    AddProbe(child, "c");
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    engine.RunFrame();
+    EXPECT_TRUE(TakeJournal().empty());
+
+    parent->SetActive(true);
+    EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+    Probe* p = child->GetComponent<Probe>();
+    p->SetEnabled(false);
+    EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"c.OnDisable"}));
+    engine.RunFrame();
+    EXPECT_TRUE(TakeJournal().empty()) << "a disabled component gets no Start or Update";
+    p->SetEnabled(true);
+    engine.RunFrame();
+    EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"c.OnEnable", "c.Start", "c.Update", "c.LateUpdate"}));
+    parent->SetActive(false);
+    EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"c.OnDisable"}));
+}
+
+TEST_F(LifecycleTest, DestroyHappensAtTheEndOfTheFrameAndRefsReadNone) {
+    auto* o = scene.CreateObject("Doomed");
+    auto* child = scene.CreateObject("Child", &o->transform());
+    Probe* p = AddProbe(child, "p");
+    platform::Ref<Probe> ref(p);
+    platform::Ref<GameObject> objectRef(o);
+    TakeJournal();
+
+    platform::Destroy(o);
+    EXPECT_TRUE(ref) << "still there until the frame ends";
+    engine.RunFrame();
+    const auto journal = TakeJournal();
+    ASSERT_GE(journal.size(), 3u);
+    EXPECT_EQ(journal[journal.size() - 2], "p.OnDisable");
+    EXPECT_EQ(journal.back(), "p.OnDestroy");
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(objectRef);
+    EXPECT_TRUE(scene.AllObjects().empty());
+}
+
+TEST_F(LifecycleTest, DelayedDestroyWaitsForGameTime) {
+    auto* o = scene.CreateObject("Later");
+    platform::Ref<GameObject> ref(o);
+    platform::Destroy(o, 0.1f);
+    for (int i = 0; i < 5; ++i) engine.RunFrame();
+    EXPECT_TRUE(ref) << "5 frames are 0.083 s";
+    engine.RunFrame();
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(LifecycleTest, DestroyingAComponentLeavesItsObject) {
+    auto* o = scene.CreateObject("Keeps");
+    Probe* p = AddProbe(o, "p");
+    platform::Destroy(p);
+    engine.RunFrame();
+    EXPECT_EQ(o->GetComponent<Probe>(), nullptr);
+    EXPECT_EQ(scene.AllObjects().size(), 1u);
+}
+
+TEST_F(LifecycleTest, FindWithTagSeesActiveObjectsAndTheWalkSeesAll) {
+    auto* hidden = scene.CreateObject("Hidden");
+    hidden->SetTag("Thing");
+    hidden->SetActive(false);
+    auto* shown = scene.CreateObject("Shown");
+    shown->SetTag("Thing");
+    EXPECT_EQ(scene.FindWithTag("Thing"), shown);
+    EXPECT_EQ(scene.FindWithTag("None"), nullptr);
+    ASSERT_EQ(scene.AllObjects().size(), 2u);
+    EXPECT_EQ(scene.AllObjects()[0], hidden);
+}
+
+TEST_F(LifecycleTest, GetComponentInChildrenSearchesDepthFirstAndSkipsInactive) {
+    auto* root = scene.CreateObject("Root");
+    auto* a = scene.CreateObject("A", &root->transform());
+    auto* b = scene.CreateObject("B", &a->transform());
+    Probe* deep = AddProbe(b, "deep");
+    EXPECT_EQ(root->GetComponentInChildren<Probe>(), deep);
+    a->SetActive(false);
+    EXPECT_EQ(root->GetComponentInChildren<Probe>(), nullptr);
+    EXPECT_EQ(root->GetComponentInChildren<Probe>(true), deep);
+}
+
+TEST_F(LifecycleTest, ComponentsAddedDuringUpdateStartNextFrame) {
+    struct Spawner : platform::Component {
+        void Update() override {
+            if (!spawned) spawned = gameObject().AddComponent<Probe>();
+        }
+        Probe* spawned = nullptr;
+    };
+    auto* o = scene.CreateObject("Spawner");
+    auto* s = o->AddComponent<Spawner>();
+    engine.RunFrame();
+    ASSERT_NE(s->spawned, nullptr);
+    s->spawned->label = "late";
+    EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"probe.Awake", "probe.OnEnable"}));
+    engine.RunFrame();
+    EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"late.Start", "late.Update", "late.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, QuitAndPauseReachLiveComponents) {
+    AddProbe(scene.CreateObject("A"), "a");
+    TakeJournal();
+    scene.ApplicationPause(true);
+    engine.Shutdown();
+    EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"a.Pause", "a.OnApplicationQuit", "a.OnDisable", "a.OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, OnlyClassesWithUpdateAreVisitedEveryFrame) {
+    EXPECT_EQ(platform::Component::CallbacksOf<test::Quiet>(), 0);
+    EXPECT_EQ(platform::Component::CallbacksOf<Probe>(), platform::kUpdate | platform::kLateUpdate);
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// The shared random source: its three draws, its seed and its script.
+#include <gtest/gtest.h>
+
+#include "platform/core/random.hpp"
+
+namespace {
+
+using platform::Random;
+
+TEST(RandomTest, DrawsStayInTheirRangesAndRepeatWithTheSeed) {
+    Random::ClearScript();
+    Random::Seed(42);
+    std::vector<float> first;
+    bool sawLow = false;
+    for (int i = 0; i < 20000; ++i) {
+        const float v = Random::Value();
+        ASSERT_GE(v, 0.0f);
+        ASSERT_LE(v, 1.0f);
+        const int n = Random::Range(2, 5);
+        ASSERT_GE(n, 2);
+        ASSERT_LT(n, 5) << "the high end of an integer range is never drawn";
+        sawLow = sawLow || n == 2;
+        const float f = Random::Range(-1.0f, 1.0f);
+        ASSERT_GE(f, -1.0f);
+        ASSERT_LE(f, 1.0f);
+        if (i < 5) first.push_back(v);
+    }
+    EXPECT_TRUE(sawLow);
+    EXPECT_EQ(Random::Range(3, 3), 3) << "an empty range gives its low end";
+    Random::Seed(42);
+    for (float v : first) {
+        EXPECT_EQ(Random::Value(), v);
+        Random::Range(2, 5);
+        Random::Range(-1.0f, 1.0f);
+    }
+}
+
+TEST(RandomTest, AScriptGivesItsResultsInOrderThenTheSourceResumes) {
+    Random::Seed(7);
+    const float unscripted = Random::Value();
+    Random::Seed(7);
+    Random::Script({0.25, 3, -0.5});
+    EXPECT_FLOAT_EQ(Random::Value(), 0.25f);
+    EXPECT_EQ(Random::Range(0, 10), 3);
+    EXPECT_FLOAT_EQ(Random::Range(-1.0f, 1.0f), -0.5f);
+    EXPECT_EQ(Random::Value(), unscripted);
+    Random::ClearScript();
+}
+
+}  // namespace
