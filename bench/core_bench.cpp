@@ -12,6 +12,8 @@
 #include "platform/reflect/registry.hpp"
 
 // Every allocation of the process is counted, so a steady frame can be shown to allocate nothing.
+// g++ sees malloc behind the replaced operator new and free behind delete and calls them mismatched.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 static std::atomic<long long> g_allocations{0};
 void* operator new(std::size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);

@@ -69,16 +69,17 @@ TEST_F(GameManagerTest, StartsFrozenAndStartGameRemovesTheLoadingCover) {
 
 TEST_F(GameManagerTest, FlagsAndTimeScaleFollowEachOperation) {
     struct Step {
-        void (GameManager::*op)();
+        const char* operation;
         bool started, running;
         float scale;
     } steps[] = {
-        {&GameManager::StartGame, true, true, 1}, {&GameManager::StopGame, true, false, 0},
-        {&GameManager::ResumeGame, true, true, 1}, {&GameManager::EndGame, false, false, 0},
-        {&GameManager::ResumeGame, false, true, 1}, {&GameManager::StartGame, true, true, 1},
+        {"StartGame", true, true, 1}, {"StopGame", true, false, 0}, {"ResumeGame", true, true, 1},
+        {"EndGame", false, false, 0}, {"ResumeGame", false, true, 1}, {"StartGame", true, true, 1},
     };
     for (const Step& s : steps) {
-        (game->*s.op)();
+        SCOPED_TRACE(s.operation);
+        std::string error;
+        ASSERT_TRUE(platform::TypeRegistry::Global().Invoke(*game, s.operation, {}, error)) << error;
         EXPECT_EQ(game->gameStarted(), s.started);
         EXPECT_EQ(game->gameRunning(), s.running);
         EXPECT_EQ(platform::Time::TimeScale(), s.scale);

@@ -84,6 +84,8 @@ struct BadFile {
     const char* expected;  // a part of the one-line message
 };
 
+void PrintTo(const BadFile& bad, std::ostream* os) { *os << bad.name; }
+
 class BadFileTest : public LoaderTest, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(BadFileTest, IsRefusedWithOneLineNamingFilePathAndFault) {
