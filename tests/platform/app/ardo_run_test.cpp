@@ -1,6 +1,7 @@
 // The executable's command line, its exit statuses, and the shared run loop with a script and a trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -145,6 +146,25 @@ TEST_F(RunLoopTest, TheTraceShowsTheControllersEventsAndRepeatsExactly) {
 {"frame": 30, "time": 0.33333334, "realtime": 0.51666665, "event": "GameManager.OnScoreChanged", "args": [5.0, 5.0, 5.0]}
 )";
     EXPECT_EQ(t, expected);
+}
+
+TEST_F(RunLoopTest, QuittingEndsTheLoopAfterTheCurrentFrame) {
+    platform::RunOptions options;
+    options.headless = true;
+    options.logDest = "/dev/null";
+    options.frames = 100;
+    options.scriptPath = TempFile("quit.script", R"({"frame": 3, "call": "GameManager.ExitGame"})");
+    platform::RunHooks hooks = Hooks();
+    long long frames = -1;
+    hooks.summary = [&](platform::Engine& engine, const platform::RunOptions&, std::ostream&) {
+        frames = engine.GetClock().frameCount + 1;
+        test::Probe::Journal().clear();
+    };
+    std::ostringstream out, err;
+    ASSERT_EQ(platform::RunScene(options, hooks, out, err), 0) << err.str();
+    EXPECT_EQ(frames, 4) << "frames 0 to 3 ran";
+    const auto& after = test::Probe::Journal();
+    EXPECT_NE(std::find(after.begin(), after.end(), "loaded.OnApplicationQuit"), after.end());
 }
 
 TEST(TraceTest, LinesHaveTheirFixedShapeAndFloatsReadBack) {
