@@ -1,5 +1,7 @@
 #include "game/game_types.hpp"
 
+#include "camera/camera_control.hpp"
+#include "camera/camera_controller.hpp"
 #include "game/game_manager.hpp"
 #include "platform/reflect/registry.hpp"
 #include "ui/ui_manager.hpp"
@@ -11,6 +13,8 @@ namespace Tolvane {
 void RegisterGameTypes() {
     auto& r = platform::TypeRegistry::Global();
     r.Register<GameManager>("GameManager");
+    r.Register<Utilities::CameraController>("CameraController");
+    r.Register<CameraControl>("CameraControl");
     r.Register<UI::UIManager>("UIManager");
     r.Register<UI::UIScreen>("UIScreen");
     r.Register<UI::UIWindow>("UIWindow");

@@ -1,4 +1,5 @@
 #include "platform/reflect/registry.hpp"
+#include "platform/render/camera.hpp"
 
 namespace platform {
 
@@ -7,6 +8,7 @@ void RegisterPlatformTypes() {
     registry.RegisterOperations<GameObject>("GameObject", [](Fields& f) {
         f.Operation("SetActive", &GameObject::SetActive);
     });
+    registry.Register<Camera>("Camera");
 }
 
 }  // namespace platform
