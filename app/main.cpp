@@ -7,6 +7,7 @@
 #include "game/game_types.hpp"
 #include "game/extensions.hpp"
 #include "platform/app/run_loop.hpp"
+#include "platform/app/services.hpp"
 
 namespace {
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
 
     platform::RunHooks hooks;
     hooks.registerTypes = &Tolvane::RegisterGameTypes;
+    hooks.addServices = &platform::AddStandardServices;
     hooks.summary = &Summary;
     hooks.defaultScene = std::string(ARDO_ASSET_DIR) + "/scenes/main.scene.json";
     return platform::RunScene(options, hooks, std::cout, std::cerr);

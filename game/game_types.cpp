@@ -1,5 +1,6 @@
 #include "game/game_types.hpp"
 
+#include "audio/audio_manager.hpp"
 #include "camera/camera_control.hpp"
 #include "camera/camera_controller.hpp"
 #include "game/game_manager.hpp"
@@ -13,6 +14,7 @@ namespace Tolvane {
 void RegisterGameTypes() {
     auto& r = platform::TypeRegistry::Global();
     r.Register<GameManager>("GameManager");
+    r.Register<AudioManager>("AudioManager");
     r.Register<Utilities::CameraController>("CameraController");
     r.Register<CameraControl>("CameraControl");
     r.Register<UI::UIManager>("UIManager");

@@ -1,3 +1,5 @@
+#include "platform/audio/audio_source.hpp"
+#include "platform/input/input.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/render/camera.hpp"
 
@@ -9,6 +11,8 @@ void RegisterPlatformTypes() {
         f.Operation("SetActive", &GameObject::SetActive);
     });
     registry.Register<Camera>("Camera");
+    RegisterAudioTypes();
+    RegisterInputTypes();
 }
 
 }  // namespace platform

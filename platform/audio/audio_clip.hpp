@@ -1,0 +1,49 @@
+// A sound asset: decoded samples with their length and name, plus whatever a sound backend made of them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/audio/pcm.hpp"
+#include "platform/core/object.hpp"
+
+namespace platform {
+
+class AudioClip final : public Object {
+public:
+    /// What a backend prepared from the samples for itself (the mixer's converted chunks). It lives
+    /// as long as the clip, so each clip is converted once and not once per play.
+    class BackendData {
+    public:
+        virtual ~BackendData() = default;
+    };
+
+    AudioClip(std::string name, PcmBuffer pcm);
+
+    /// "sounds/coin.json" for a loaded asset, so scene data written back names the same file.
+    const std::string& Name() const { return m_name; }
+    const std::string& DisplayName() const override { return m_name; }
+    const PcmBuffer& Pcm() const { return m_pcm; }
+    float Length() const { return static_cast<float>(m_length); }
+    double LengthExact() const { return m_length; }
+
+    /// The data the backend `backendId` keeps here; none when it has not prepared this clip yet (or
+    /// another backend has since).
+    BackendData* BackendDataFor(std::uint64_t backendId) const;
+    /// Replaces whatever another backend kept here.
+    BackendData& KeepBackendData(std::uint64_t backendId, std::unique_ptr<BackendData> data);
+
+private:
+    std::string m_name;
+    PcmBuffer m_pcm;
+    double m_length;
+    std::uint64_t m_backendId = 0;
+    std::unique_ptr<BackendData> m_backendData;
+};
+
+/// A ".json" file is a synthesis recipe, a ".wav" a recording. None, with one message in `error`
+/// that does not repeat the path (the content loader puts it in front), when the file cannot be used.
+std::unique_ptr<AudioClip> LoadAudioClip(const std::string& path, std::string& error);
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+// The backend that plays nothing but keeps time: for headless runs, tests and machines without sound.
+#pragma once
+
+#include <unordered_map>
+
+#include "platform/audio/audio_backend.hpp"
+
+namespace platform {
+
+/// A voice plays for its clip's length (divided by its pitch) of `Time`'s real time, so a headless
+/// run, whose real time is simulated, hears the same starts and ends every time. Loops never end.
+class SilentBackend final : public AudioBackend {
+public:
+    std::string_view Name() const override { return "silent"; }
+    VoiceId Start(AudioClip& clip, const VoiceStart& start) override;
+    void Stop(VoiceId voice) override;
+    void SetPaused(VoiceId voice, bool paused) override;
+    void SetVolume(VoiceId voice, float volume) override;
+    VoiceState State(VoiceId voice) const override;
+    std::optional<float> Volume(VoiceId voice) const override;
+    void StopAll() override { m_voices.clear(); }
+
+private:
+    struct Voice {
+        double length;     // real seconds, after the pitch
+        double startedAt;  // moved on by the time spent paused
+        double pausedAt;   // negative while not paused
+        bool loop;
+        float volume;
+    };
+    static bool Finished(const Voice& v);
+    const Voice* Find(VoiceId voice) const;
+
+    // Finished voices stay until the next start sweeps them out.
+    std::unordered_map<VoiceId, Voice> m_voices;
+};
+
+}  // namespace platform

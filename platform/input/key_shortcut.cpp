@@ -1,0 +1,50 @@
+#include "platform/input/key_shortcut.hpp"
+
+#include "platform/core/log.hpp"
+#include "platform/input/bindings.hpp"
+#include "platform/input/input.hpp"
+#include "platform/reflect/fields.hpp"
+
+namespace platform {
+
+void KeyShortcut::SetKey(std::string key) {
+    m_Key = std::move(key);
+    Check();
+}
+
+void KeyShortcut::SetControllerButton(std::string button) {
+    m_ControllerButton = std::move(button);
+    Check();
+}
+
+void KeyShortcut::Describe(Fields& f) {
+    Component::Describe(f);
+    f.Field("m_Key", m_Key);
+    f.Field("m_ControllerButton", m_ControllerButton);
+    f.Field("m_OnPressed", m_OnPressed);
+}
+
+void KeyShortcut::Awake() { Check(); }
+
+void KeyShortcut::Start() {
+    // Not on Awake: one made in code wakes before its key is set.
+    if (m_Key.empty() && m_ControllerButton.empty())
+        Log("KeyShortcut on " + gameObject().Name() + ": it has neither a key nor a controller button");
+}
+
+void KeyShortcut::Check() {
+    m_keyUsable = !m_Key.empty() && KeyCodeFromName(m_Key).has_value();
+    m_buttonUsable = !m_ControllerButton.empty() && ControllerButtonFromName(m_ControllerButton).has_value();
+    const std::string where = "KeyShortcut on " + gameObject().Name() + ": ";
+    if (!m_Key.empty() && !m_keyUsable) Log(where + "there is no key '" + m_Key + "'");
+    if (!m_ControllerButton.empty() && !m_buttonUsable)
+        Log(where + "there is no controller button '" + m_ControllerButton + "'");
+}
+
+void KeyShortcut::Update() {
+    const bool pressed = (m_keyUsable && Input::GetKeyDown(m_Key)) ||
+                         (m_buttonUsable && Input::GetControllerButtonDown(m_ControllerButton));
+    if (pressed) m_OnPressed.Raise();
+}
+
+}  // namespace platform
