@@ -1,5 +1,6 @@
 #include "platform/audio/audio_source.hpp"
 #include "platform/input/input.hpp"
+#include "platform/particles/particle_system.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/render/camera.hpp"
 
@@ -13,6 +14,7 @@ void RegisterPlatformTypes() {
     registry.Register<Camera>("Camera");
     RegisterAudioTypes();
     RegisterInputTypes();
+    RegisterParticleTypes();
 }
 
 }  // namespace platform

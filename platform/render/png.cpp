@@ -60,7 +60,9 @@ std::string ChunkName(const uint8_t* type) {
     return "'" + name + "'";
 }
 
-bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsLetter(uint8_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 bool Fail(std::string& error, std::string_view message) {
     error = message;
@@ -68,7 +70,8 @@ bool Fail(std::string& error, std::string_view message) {
 }
 
 // Undoes the per-row filters of 8-bit RGBA rows (four bytes per pixel).
-bool Unfilter(const std::vector<uint8_t>& raw, int width, int height, std::vector<uint8_t>& rgba, std::string& error) {
+bool Unfilter(const std::vector<uint8_t>& raw, int width, int height, std::vector<uint8_t>& rgba,
+              std::string& error) {
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     rgba.resize(rowBytes * static_cast<size_t>(height));
     for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
@@ -82,10 +85,17 @@ bool Unfilter(const std::vector<uint8_t>& raw, int width, int height, std::vecto
             const int c = (up && x >= 4) ? up[x - 4] : 0;
             int predictor = 0;
             switch (filter) {
-                case 0: break;
-                case 1: predictor = a; break;
-                case 2: predictor = b; break;
-                case 3: predictor = (a + b) / 2; break;
+                case 0:
+                    break;
+                case 1:
+                    predictor = a;
+                    break;
+                case 2:
+                    predictor = b;
+                    break;
+                case 3:
+                    predictor = (a + b) / 2;
+                    break;
                 case 4: {
                     const int p = a + b - c;
                     const int pa = std::abs(p - a);
@@ -105,7 +115,8 @@ bool Unfilter(const std::vector<uint8_t>& raw, int width, int height, std::vecto
 }
 
 // Reads a zlib stream made only of stored deflate blocks into `raw`, which must come out `expected` long.
-bool InflateStored(std::span<const uint8_t> z, size_t expected, std::vector<uint8_t>& raw, std::string& error) {
+bool InflateStored(std::span<const uint8_t> z, size_t expected, std::vector<uint8_t>& raw,
+                   std::string& error) {
     if (z.size() < 2) return Fail(error, "truncated image data: the zlib header is cut off");
     const unsigned cmf = z[0];
     const unsigned flg = z[1];
@@ -121,16 +132,18 @@ bool InflateStored(std::span<const uint8_t> z, size_t expected, std::vector<uint
         last = header & 1;
         const unsigned type = (header >> 1) & 3;
         if (type == 1 || type == 2) {
-            return Fail(error,
-                        "unsupported image data: compressed deflate blocks (only uncompressed, stored blocks are "
-                        "read)");
+            return Fail(
+                error,
+                "unsupported image data: compressed deflate blocks (only uncompressed, stored blocks are "
+                "read)");
         }
         if (type == 3) return Fail(error, "corrupt image data: invalid deflate block type");
         if (z.size() - pos < 4) return Fail(error, "truncated image data: a block header is cut off");
         const size_t len = z[pos] | size_t{z[pos + 1]} << 8;
         const size_t nlen = z[pos + 2] | size_t{z[pos + 3]} << 8;
         pos += 4;
-        if ((len ^ 0xffff) != nlen) return Fail(error, "corrupt image data: stored block length check failed");
+        if ((len ^ 0xffff) != nlen)
+            return Fail(error, "corrupt image data: stored block length check failed");
         if (z.size() - pos < len) return Fail(error, "truncated image data: a stored block is cut off");
         if (len > expected - raw.size()) {
             return Fail(error, "corrupt image data: more bytes than the image size in IHDR needs");
@@ -218,7 +231,8 @@ bool EncodePng(int width, int height, const uint8_t* rgba, int stride, std::vect
     header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
     PutChunk(png, "IHDR", header);
     for (size_t pos = 0; pos < z.size(); pos += kIdatChunkBytes) {
-        PutChunk(png, "IDAT", std::span<const uint8_t>(z).subspan(pos, std::min(kIdatChunkBytes, z.size() - pos)));
+        PutChunk(png, "IDAT",
+                 std::span<const uint8_t>(z).subspan(pos, std::min(kIdatChunkBytes, z.size() - pos)));
     }
     PutChunk(png, "IEND", {});
     return true;

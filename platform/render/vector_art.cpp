@@ -34,18 +34,32 @@ struct Vec {
     double x = 0, y = 0;
 };
 
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
-Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
-Vec operator*(Vec a, double s) { return {a.x * s, a.y * s}; }
-bool operator==(Vec a, Vec b) { return a.x == b.x && a.y == b.y; }
-double Cross(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }
-double Length(Vec a) { return std::hypot(a.x, a.y); }
+Vec operator+(Vec a, Vec b) {
+    return {a.x + b.x, a.y + b.y};
+}
+Vec operator-(Vec a, Vec b) {
+    return {a.x - b.x, a.y - b.y};
+}
+Vec operator*(Vec a, double s) {
+    return {a.x * s, a.y * s};
+}
+bool operator==(Vec a, Vec b) {
+    return a.x == b.x && a.y == b.y;
+}
+double Cross(Vec a, Vec b) {
+    return a.x * b.y - a.y * b.x;
+}
+double Length(Vec a) {
+    return std::hypot(a.x, a.y);
+}
 Vec Normalized(Vec a) {
     const double len = Length(a);
     return len > 0 ? a * (1.0 / len) : Vec{};
 }
 
-int Sign(double v) { return (v > 0) - (v < 0); }
+int Sign(double v) {
+    return (v > 0) - (v < 0);
+}
 
 // Both a near-zero turn and a complete reversal count: either way the middle point adds nothing.
 bool IsFlat(Vec a, Vec b, Vec c) {
@@ -63,8 +77,8 @@ struct VectorArt::Shape {
     double halfW = 0, halfH = 0;  // box: half the size; ellipse: the radii
     double cornerRadius = 0;
     double cosRot = 1, sinRot = 0;
-    std::vector<Vec> points;      // polygon, counter-clockwise
-    std::vector<int> triangles;   // polygon fill, three indices into `points` each
+    std::vector<Vec> points;     // polygon, counter-clockwise
+    std::vector<int> triangles;  // polygon fill, three indices into `points` each
     std::optional<RGBA8> fill;
     std::optional<RGBA8> outline;
     double outlineWidth = 0;
@@ -91,8 +105,12 @@ std::string PointerToken(std::string_view key) {
     return out;
 }
 
-std::string Child(const std::string& path, std::string_view key) { return path + "/" + PointerToken(key); }
-std::string Child(const std::string& path, size_t index) { return path + "/" + std::to_string(index); }
+std::string Child(const std::string& path, std::string_view key) {
+    return path + "/" + PointerToken(key);
+}
+std::string Child(const std::string& path, size_t index) {
+    return path + "/" + std::to_string(index);
+}
 
 enum class Range { kCoordinate, kPositive, kNonNegative, kUnit, kFinite };
 
@@ -330,9 +348,9 @@ bool Reader::Polygon(const json& v, const std::string& path, Shape& shape) {
             if (i == 0 && j == n - 1) continue;
             if (SegmentsTouch(p[i], p[(i + 1) % n], p[j], p[(j + 1) % n])) {
                 return Fail(pointsPath, "the edge from point " + std::to_string(source[i]) + " to " +
-                                            std::to_string(source[(i + 1) % n]) + " touches the edge from point " +
-                                            std::to_string(source[j]) + " to " +
-                                            std::to_string(source[(j + 1) % n]) +
+                                            std::to_string(source[(i + 1) % n]) +
+                                            " touches the edge from point " + std::to_string(source[j]) +
+                                            " to " + std::to_string(source[(j + 1) % n]) +
                                             "; a polygon's outline must not touch or cross itself");
             }
         }
@@ -345,7 +363,8 @@ bool Reader::Polygon(const json& v, const std::string& path, Shape& shape) {
 
 bool Reader::ParseShape(const json& v, const std::string& path, Shape& shape) {
     if (!v.is_object()) return Fail(path, "expected an object");
-    static constexpr const char* kTypes = "expected one of \"rect\", \"roundrect\", \"circle\", \"ellipse\", \"polygon\"";
+    static constexpr const char* kTypes =
+        "expected one of \"rect\", \"roundrect\", \"circle\", \"ellipse\", \"polygon\"";
     const json* typeValue = Find(v, "type");
     if (!typeValue) return Missing(path, "type", kTypes);
     if (!typeValue->is_string()) return Fail(Child(path, "type"), kTypes);
@@ -360,7 +379,8 @@ bool Reader::ParseShape(const json& v, const std::string& path, Shape& shape) {
     } else if (type == "circle") {
         ok = OnlyKeys(v, path, {"type", "name", "fill", "outline", "center", "radius"}, "a circle");
     } else if (type == "ellipse") {
-        ok = OnlyKeys(v, path, {"type", "name", "fill", "outline", "center", "radii", "rotation"}, "an ellipse");
+        ok = OnlyKeys(v, path, {"type", "name", "fill", "outline", "center", "radii", "rotation"},
+                      "an ellipse");
     } else if (type == "polygon") {
         ok = OnlyKeys(v, path, {"type", "name", "fill", "outline", "points"}, "a polygon");
     } else {
@@ -420,7 +440,8 @@ bool Reader::ParseShape(const json& v, const std::string& path, Shape& shape) {
     }
     if (const json* outline = Find(v, "outline")) {
         const std::string outlinePath = Child(path, "outline");
-        if (!outline->is_object()) return Fail(outlinePath, "expected {\"color\": colour, \"width\": number}");
+        if (!outline->is_object())
+            return Fail(outlinePath, "expected {\"color\": colour, \"width\": number}");
         if (!OnlyKeys(*outline, outlinePath, {"color", "width"}, "an outline")) return false;
         const json* color = Find(*outline, "color");
         if (!color) return Missing(outlinePath, "color", "expected a colour");
@@ -517,7 +538,8 @@ private:
 
     Vertex Place(Point q) const {
         // Adding +0.0f folds -0 into 0 so both spellings of zero share one vertex.
-        return {static_cast<float>(q.p.x - pivot_.x) + 0.0f, static_cast<float>(q.p.y - pivot_.y) + 0.0f, q.c};
+        return {static_cast<float>(q.p.x - pivot_.x) + 0.0f, static_cast<float>(q.p.y - pivot_.y) + 0.0f,
+                q.c};
     }
 
     static double TwiceArea(const Vertex& a, const Vertex& b, const Vertex& c) {
@@ -593,14 +615,18 @@ public:
     // `d` so that any two contours can be stitched into a ring.
     Contour At(double d) const {
         switch (shape_.kind) {
-            case Shape::Kind::kBox: return Box(d);
-            case Shape::Kind::kEllipse: return Ellipse(d);
-            case Shape::Kind::kPolygon: break;
+            case Shape::Kind::kBox:
+                return Box(d);
+            case Shape::Kind::kEllipse:
+                return Ellipse(d);
+            case Shape::Kind::kPolygon:
+                break;
         }
         return Polygon(d);
     }
 
-    // Convex shapes fan out from their first point; polygons use the ear-clipped triangles.
+    // Polygons use the ear-clipped triangles. Convex shapes zigzag from one side to the other: as many
+    // triangles as a fan, without a fan's needles that rasterisers round badly.
     void Fill(MeshBuilder& mesh, RGBA8 color) const {
         if (shape_.kind == Shape::Kind::kPolygon) {
             const std::vector<int>& t = shape_.triangles;
@@ -612,8 +638,17 @@ public:
             return;
         }
         const Contour edge = At(0);
-        for (size_t i = 1; i + 1 < edge.size(); ++i) {
-            mesh.Triangle({edge[0].in, color}, {edge[i].in, color}, {edge[i + 1].in, color});
+        if (edge.size() < 3) return;
+        size_t front = 0;
+        size_t back = edge.size() - 1;
+        for (bool advanceFront = true; back - front >= 2; advanceFront = !advanceFront) {
+            if (advanceFront) {
+                mesh.Triangle({edge[front].in, color}, {edge[front + 1].in, color}, {edge[back].in, color});
+                ++front;
+            } else {
+                mesh.Triangle({edge[front].in, color}, {edge[back - 1].in, color}, {edge[back].in, color});
+                --back;
+            }
         }
     }
 
@@ -719,7 +754,9 @@ void Ring(MeshBuilder& mesh, const Contour& inner, RGBA8 innerColor, const Conto
     }
 }
 
-RGBA8 Transparent(RGBA8 c) { return {c.r, c.g, c.b, 0}; }
+RGBA8 Transparent(RGBA8 c) {
+    return {c.r, c.g, c.b, 0};
+}
 
 }  // namespace
 
@@ -730,7 +767,9 @@ VectorArt& VectorArt::operator=(const VectorArt&) = default;
 VectorArt& VectorArt::operator=(VectorArt&&) noexcept = default;
 VectorArt::~VectorArt() = default;
 
-size_t VectorArt::shapeCount() const { return shapes_.size(); }
+size_t VectorArt::shapeCount() const {
+    return shapes_.size();
+}
 
 std::optional<VectorArt> VectorArt::Parse(const nlohmann::json& sprite, std::string& error) {
     VectorArt art;

@@ -199,7 +199,10 @@ TEST_F(MixerTest, TheChannelVolumeFollowsTheSourceAndTheListener) {
 }
 
 TEST_F(MixerTest, PauseHoldsTheChannel) {
-    AudioSource* effect = MakeSource(*engine, blip);
+    // Long enough that a freshly opened device, which may mix a few buffers at once, cannot finish it
+    // before the pause lands.
+    AudioClip tone{"tone", Tone(1.0)};
+    AudioSource* effect = MakeSource(*engine, tone);
     effect->Play();
     effect->Pause();
     std::this_thread::sleep_for(300ms);

@@ -4,15 +4,17 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace platform {
 namespace {
 
-std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Bytes(std::string_view s) {
+    return {s.begin(), s.end()};
+}
 
 // Rows of `stride` bytes; the padding after each row is filled with a marker that must never be written.
 std::vector<uint8_t> Gradient(int width, int height, int stride) {
@@ -43,7 +45,9 @@ struct Chunk {
     std::vector<uint8_t> data;
 };
 
-uint32_t U32(const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
+uint32_t U32(const uint8_t* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
@@ -53,9 +57,10 @@ std::vector<Chunk> Split(const std::vector<uint8_t>& png) {
     std::vector<Chunk> chunks;
     for (size_t pos = 8; pos + 12 <= png.size();) {
         const uint32_t length = U32(&png[pos]);
-        chunks.push_back({std::string(png.begin() + static_cast<long>(pos) + 4, png.begin() + static_cast<long>(pos) + 8),
-                          std::vector<uint8_t>(png.begin() + static_cast<long>(pos) + 8,
-                                               png.begin() + static_cast<long>(pos + 8 + length))});
+        chunks.push_back(
+            {std::string(png.begin() + static_cast<long>(pos) + 4, png.begin() + static_cast<long>(pos) + 8),
+             std::vector<uint8_t>(png.begin() + static_cast<long>(pos) + 8,
+                                  png.begin() + static_cast<long>(pos + 8 + length))});
         pos += 12 + length;
     }
     return chunks;
@@ -99,8 +104,8 @@ std::vector<uint8_t> Filter(const std::vector<uint8_t>& rgba, int width, int hei
             const int c = (x >= 4 && y > 0) ? rgba[(y - 1) * row + x - 4] : 0;
             const int p = a + b - c;
             const int paeth = (std::abs(p - a) <= std::abs(p - b) && std::abs(p - a) <= std::abs(p - c)) ? a
-                              : std::abs(p - b) <= std::abs(p - c)                                      ? b
-                                                                                                       : c;
+                              : std::abs(p - b) <= std::abs(p - c)                                       ? b
+                                                                                                         : c;
             const int predictor[] = {0, a, b, (a + b) / 2, paeth};
             raw.push_back(static_cast<uint8_t>(rgba[y * row + x] - predictor[filter]));
         }
@@ -144,8 +149,8 @@ TEST(PngRoundTrip, ReadsBackExactlyWhatWasWritten) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         const int stride = c.width * 4 + c.padding;
         const std::vector<uint8_t> pixels = Gradient(c.width, c.height, stride);
-        const std::string path =
-            testing::TempDir() + "/png_round_trip_" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png";
+        const std::string path = testing::TempDir() + "/png_round_trip_" + std::to_string(c.width) + "x" +
+                                 std::to_string(c.height) + ".png";
         std::string error;
         ASSERT_TRUE(WritePng(path, c.width, c.height, pixels.data(), stride, error)) << error;
         const std::optional<Image> image = ReadPng(path, error);
@@ -157,9 +162,15 @@ TEST(PngRoundTrip, ReadsBackExactlyWhatWasWritten) {
 }
 
 TEST(PngRead, AcceptsOtherStoredEncodings) {
-    // Every row filter, the image data split over two IDATs, and an ancillary chunk to skip.
-    const int width = 5, height = 4;
-    const std::vector<uint8_t> rgba = Gradient(width, height, width * 4);
+    // Every row filter, the image data split over two IDATs, and an ancillary chunk to skip. Few distinct
+    // values make the Paeth predictor's ties common, and its tie-breaking order matters.
+    const int width = 9, height = 7;
+    std::vector<uint8_t> rgba(width * height * 4);
+    uint32_t seed = 12345;
+    for (uint8_t& byte : rgba) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<uint8_t>((seed >> 24) % 4 * 61);
+    }
     const std::vector<Chunk> base = Split(Encode(width, height));
     for (uint8_t filter = 0; filter <= 4; ++filter) {
         SCOPED_TRACE(static_cast<int>(filter));
@@ -196,7 +207,8 @@ TEST(PngRead, RefusesBrokenAndUnsupportedFiles) {
     } cases[] = {
         {"empty", {}, "not a PNG file"},
         {"bad signature", bytes([](auto& b) { b[1] = 'J'; }), "not a PNG file"},
-        {"cut inside IDAT", bytes([](auto& b) { b.erase(b.begin() + 60, b.end()); }), "truncated PNG: chunk 'IDAT' runs past the end"},
+        {"cut inside IDAT", bytes([](auto& b) { b.erase(b.begin() + 60, b.end()); }),
+         "truncated PNG: chunk 'IDAT' runs past the end"},
         {"cut before IEND", bytes([](auto& b) { b.erase(b.end() - 12, b.end()); }), "truncated PNG: no IEND"},
         {"cut inside a chunk header", bytes([](auto& b) { b.erase(b.end() - 6, b.end()); }), "truncated PNG"},
         {"bad CRC", bytes([](auto& b) { b[50] ^= 0x10; }), "fails its CRC check"},
@@ -207,14 +219,22 @@ TEST(PngRead, RefusesBrokenAndUnsupportedFiles) {
         {"zero width", chunks([](auto& c) { c[0].data[3] = 0; }), "size 0x2"},
         {"IDAT first", chunks([](auto& c) { std::swap(c[0], c[1]); }), "the first chunk is 'IDAT'"},
         {"no IDAT", chunks([](auto& c) { c.erase(c.begin() + 1); }), "no image data"},
-        {"unknown critical chunk", chunks([](auto& c) { c.insert(c.begin() + 1, {"ZZZZ", {1}}); }), "critical chunk 'ZZZZ'"},
-        {"split IDAT", chunks([](auto& c) { c.insert(c.begin() + 2, {{"tEXt", {65}}, c[1]}); }), "not consecutive"},
+        {"unknown critical chunk", chunks([](auto& c) {
+             c.insert(c.begin() + 1, {"ZZZZ", {1}});
+         }),
+         "critical chunk 'ZZZZ'"},
+        {"split IDAT", chunks([](auto& c) {
+             c.insert(c.begin() + 2, {{"tEXt", {65}}, c[1]});
+         }),
+         "not consecutive"},
         {"bad zlib header", chunks([](auto& c) { c[1].data[1] ^= 1; }), "bad zlib header"},
         {"compressed block", chunks([](auto& c) { c[1].data[2] = 0x03; }), "compressed deflate blocks"},
         {"LEN/NLEN mismatch", chunks([](auto& c) { c[1].data[5] ^= 1; }), "length check failed"},
         {"bad Adler-32", chunks([](auto& c) { c[1].data.back() ^= 1; }), "Adler-32 checksum mismatch"},
-        {"taller than its data", chunks([](auto& c) { c[0].data[7] = 3; }), "fewer bytes than the image size"},
-        {"shorter than its data", chunks([](auto& c) { c[0].data[7] = 1; }), "more bytes than the image size"},
+        {"taller than its data", chunks([](auto& c) { c[0].data[7] = 3; }),
+         "fewer bytes than the image size"},
+        {"shorter than its data", chunks([](auto& c) { c[0].data[7] = 1; }),
+         "more bytes than the image size"},
         {"unknown row filter", chunks([](auto& c) {
              std::vector<uint8_t> raw(2 * 13, 0);
              raw[13] = 7;

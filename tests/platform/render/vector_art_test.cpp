@@ -30,7 +30,9 @@ VectorArt Art(const std::string& text) {
 }
 
 // One shape, wrapped into a sprite.
-VectorArt Shape(const std::string& shape) { return Art(R"({"shapes": [)" + shape + "]}"); }
+VectorArt Shape(const std::string& shape) {
+    return Art(R"({"shapes": [)" + shape + "]}");
+}
 
 P At(const VectorMesh& mesh, size_t corner) {
     const VectorVertex& v = mesh.vertices[static_cast<size_t>(mesh.indices[corner])];
@@ -55,7 +57,8 @@ bool InsidePolygon(const std::vector<P>& poly, P q) {
     for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
         const P a = poly[i];
         const P b = poly[j];
-        if ((a.y > q.y) != (b.y > q.y) && q.x < (b.x - a.x) * (q.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+        if ((a.y > q.y) != (b.y > q.y) && q.x < (b.x - a.x) * (q.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
     }
     return inside;
 }
@@ -99,11 +102,13 @@ TEST(VectorArtParse, RejectsBadSpritesNamingTheJsonPath) {
         {R"({"shapes": [3]})", "/shapes/0: expected an object"},
         {R"({"shapes": [{"fill": "#fff"}]})", "/shapes/0/type: missing"},
         {R"({"shapes": [{"type": "star", "fill": "#ffffff"}]})", "/shapes/0/type: expected one of"},
-        {R"({"shapes": [)" + circle + ", " + circle + R"(, {"type": "circle", "radius": "big", "fill": "#ffffff"}]})",
+        {R"({"shapes": [)" + circle + ", " + circle +
+             R"(, {"type": "circle", "radius": "big", "fill": "#ffffff"}]})",
          "/shapes/2/radius: expected a number"},
         {R"({"shapes": [{"type": "circle", "radius": 0, "fill": "#ffffff"}]})",
          "/shapes/0/radius: expected a number above 0"},
-        {R"({"shapes": [{"type": "roundrect", "size": [1, 1], "fill": "#ffffff"}]})", "/shapes/0/radius: missing"},
+        {R"({"shapes": [{"type": "roundrect", "size": [1, 1], "fill": "#ffffff"}]})",
+         "/shapes/0/radius: missing"},
         {R"({"shapes": [{"type": "rect", "size": [1], "fill": "#ffffff"}]})",
          "/shapes/0/size: expected [width, height]"},
         {R"({"shapes": [{"type": "rect", "size": [1, "2"], "fill": "#ffffff"}]})",
@@ -112,11 +117,14 @@ TEST(VectorArtParse, RejectsBadSpritesNamingTheJsonPath) {
          "/shapes/0/center/0: expected a number from -10000 to 10000"},
         {R"({"shapes": [{"type": "rect", "size": [1, 1], "rotation": "45", "fill": "#ffffff"}]})",
          "/shapes/0/rotation: expected a number"},
-        {R"({"shapes": [{"type": "circle", "radius": 1, "fill": "#12345"}]})", "/shapes/0/fill: expected a colour"},
-        {R"({"shapes": [{"type": "circle", "radius": 1, "fill": "#gg0000"}]})", "/shapes/0/fill: expected a colour"},
+        {R"({"shapes": [{"type": "circle", "radius": 1, "fill": "#12345"}]})",
+         "/shapes/0/fill: expected a colour"},
+        {R"({"shapes": [{"type": "circle", "radius": 1, "fill": "#gg0000"}]})",
+         "/shapes/0/fill: expected a colour"},
         {R"({"shapes": [{"type": "circle", "radius": 1, "fill": [1, 0, 2]}]})",
          "/shapes/0/fill/2: expected a number from 0 to 1"},
-        {R"({"shapes": [{"type": "circle", "radius": 1}]})", R"(/shapes/0: expected "fill", "outline" or both)"},
+        {R"({"shapes": [{"type": "circle", "radius": 1}]})",
+         R"(/shapes/0: expected "fill", "outline" or both)"},
         {R"({"shapes": [{"type": "circle", "radius": 1, "outline": {"color": "#000000"}}]})",
          "/shapes/0/outline/width: missing"},
         {R"({"shapes": [{"type": "circle", "radius": 1, "outline": {"color": "#000000", "width": -1}}]})",
@@ -131,12 +139,14 @@ TEST(VectorArtParse, RejectsBadSpritesNamingTheJsonPath) {
         {R"({"pivot": "centre", "shapes": [)" + circle + "]}", "/pivot: expected [x, y]"},
         {R"({"shapes": [{"type": "polygon", "points": [[0, 0], [1, 0]], "fill": "#ffffff"}]})",
          "/shapes/0/points: expected at least 3 points"},
-        {R"({"shapes": [{"type": "polygon", "points": [[0, 0], [1, 1], [2, 2], [1, 1]], "fill": "#ffffff"}]})",
+        {R"({"shapes": [{"type": "polygon", "points": [[0, 0], [1, 1], [2, 2], [1, 1]],
+             "fill": "#ffffff"}]})",
          "/shapes/0/points: expected at least 3 points"},
         {R"({"shapes": [{"type": "polygon", "points": [[0, 0], [1, 0, 5], [0, 1]], "fill": "#ffffff"}]})",
          "/shapes/0/points/1: expected [x, y]"},
-        {R"({"shapes": [{"type": "polygon", "points": [[0, 0], [1, 1], [1, 0], [0, 1]], "fill": "#ffffff"}]})",
-         "/shapes/0/points: the edge from point 0 to 1 touches the edge from point 2 to 3"},
+        {R"({"shapes": [{"type": "polygon", "points": [[0, 0], [4, 0], [4, 3], [2, 3], [2, -1], [0, 3]],
+             "fill": "#ffffff"}]})",
+         "/shapes/0/points: the edge from point 0 to 1 touches the edge from point 3 to 4"},
         // Two triangles meeting at one point: touching counts as crossing.
         {R"({"shapes": [{"type": "polygon", "points": [[0, 0], [2, 0], [1, 1], [2, 2], [0, 2], [1, 1]],
              "fill": "#ffffff"}]})",
@@ -162,7 +172,8 @@ TEST(VectorArtParse, ReadsEveryColourNotation) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.color);
-        const VectorMesh mesh = Shape(R"({"type": "rect", "size": [1, 1], "fill": )" + c.color + "}").Tessellate(0);
+        const VectorMesh mesh =
+            Shape(R"({"type": "rect", "size": [1, 1], "fill": )" + c.color + "}").Tessellate(0);
         ASSERT_FALSE(mesh.vertices.empty());
         for (const VectorVertex& v : mesh.vertices) EXPECT_EQ(v.color, c.expected);
     }
@@ -176,9 +187,11 @@ TEST(VectorArtLoad, PrefixesEveryProblemWithTheFilePath) {
         std::ofstream(path) << text;
         return path;
     };
-    const std::string good = write("good.json", R"({"shapes": [{"type": "circle", "radius": 1, "fill": "#fff000"}]})");
+    const std::string good =
+        write("good.json", R"({"shapes": [{"type": "circle", "radius": 1, "fill": "#fff000"}]})");
     const std::string broken = write("broken.json", "{\"shapes\": [\n  {\"type\": \"circle\",,}\n]}");
-    const std::string invalid = write("invalid.json", R"({"shapes": [{"type": "circle", "fill": "#fff000"}]})");
+    const std::string invalid =
+        write("invalid.json", R"({"shapes": [{"type": "circle", "fill": "#fff000"}]})");
     const std::string missing = (dir / "missing.json").string();
 
     std::string error;
@@ -212,9 +225,11 @@ TEST(VectorArtTessellate, FillAreaMatchesTheShape) {
         double relativeTolerance;
     } cases[] = {
         {R"({"type": "rect", "center": [1, 2], "size": [3, 2], "rotation": 30, "fill": "#ffffff"})", 6, 1e-6},
-        {R"({"type": "roundrect", "size": [4, 2], "radius": 0.5, "fill": "#ffffff"})", 8 - (4 - kPi) * 0.25, 5e-3},
+        {R"({"type": "roundrect", "size": [4, 2], "radius": 0.5, "fill": "#ffffff"})", 8 - (4 - kPi) * 0.25,
+         5e-3},
         // The radius is clamped to half the height, giving a pill.
-        {R"({"type": "roundrect", "size": [2, 1], "radius": 5, "fill": "#ffffff"})", 2 - (4 - kPi) * 0.25, 5e-3},
+        {R"({"type": "roundrect", "size": [2, 1], "radius": 5, "fill": "#ffffff"})", 2 - (4 - kPi) * 0.25,
+         5e-3},
         {R"({"type": "circle", "center": [-3, 4], "radius": 1.5, "fill": "#ffffff"})", kPi * 2.25, 5e-3},
         {R"({"type": "ellipse", "radii": [2, 0.5], "rotation": 45, "fill": "#ffffff"})", kPi, 5e-3},
         {PolygonJson(kLShape), 3, 1e-6},
@@ -236,7 +251,8 @@ TEST(VectorArtTessellate, ConcavePolygonTrianglesStayInsideTheOutline) {
             const P a = At(mesh, 3 * t);
             const P b = At(mesh, 3 * t + 1);
             const P c = At(mesh, 3 * t + 2);
-            EXPECT_TRUE(InsidePolygon(poly, {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3})) << "triangle " << t;
+            EXPECT_TRUE(InsidePolygon(poly, {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3}))
+                << "triangle " << t;
         }
     }
 }
@@ -254,7 +270,8 @@ TEST(VectorArtTessellate, OutlineCoversPerimeterTimesWidth) {
         {R"({"type": "circle", "radius": 1, )" + outline + "}", 2 * kPi * 0.2},
         {lShape, 8 * 0.2},
         // Wider than the shape: the hole closes up instead of folding over.
-        {R"({"type": "circle", "radius": 0.5, "outline": {"color": "#000000", "width": 2}})", kPi * 1.5 * 1.5},
+        {R"({"type": "circle", "radius": 0.5, "outline": {"color": "#000000", "width": 2}})",
+         kPi * 1.5 * 1.5},
         {R"({"type": "rect", "size": [1, 1], "outline": {"color": "#000000", "width": 3}})", 4 * 4},
     };
     for (const auto& c : cases) {
@@ -265,7 +282,8 @@ TEST(VectorArtTessellate, OutlineCoversPerimeterTimesWidth) {
 
 TEST(VectorArtTessellate, FringeFadesOutOutsideEveryEdge) {
     constexpr double kFringe = 0.02;
-    const VectorMesh circle = Shape(R"({"type": "circle", "radius": 1, "fill": "#ff0000"})").Tessellate(kFringe);
+    const VectorMesh circle =
+        Shape(R"({"type": "circle", "radius": 1, "fill": "#ff0000"})").Tessellate(kFringe);
     size_t clear = 0;
     for (const VectorVertex& v : circle.vertices) {
         const double r = std::hypot(v.x, v.y);
@@ -287,7 +305,7 @@ TEST(VectorArtTessellate, FringeFadesOutOutsideEveryEdge) {
             if (v.color.a == 0) {
                 EXPECT_FALSE(InsidePolygon(poly, {v.x, v.y})) << v.x << ", " << v.y;
                 EXPECT_GE(distance, kFringe * 0.999);
-                EXPECT_LE(distance, kFringe * 4);
+                EXPECT_LE(distance, kFringe * 1.5);
             } else {
                 EXPECT_LT(distance, 1e-6);
             }
@@ -320,9 +338,10 @@ TEST(VectorArtTessellate, BoundsLeaveOutTheFringeAndFollowThePivot) {
         EXPECT_FLOAT_EQ(mesh.minY, 0);
         EXPECT_FLOAT_EQ(mesh.maxY, 2);
     }
-    const VectorMesh wide = Art(R"({"pivot": [1, 1], "shapes": [{"type": "circle", "center": [-1, 1], "radius": 1,
+    const VectorMesh wide =
+        Art(R"({"pivot": [1, 1], "shapes": [{"type": "circle", "center": [-1, 1], "radius": 1,
         "outline": {"color": "#000000", "width": 0.5}}]})")
-                                .Tessellate(0.05f);
+            .Tessellate(0.05f);
     EXPECT_FLOAT_EQ(wide.minX, -3.25);
     EXPECT_FLOAT_EQ(wide.maxY, 1.25);
 }
@@ -376,7 +395,8 @@ TEST(VectorArtTessellate, MeshesAreCompactAndWithoutDegenerateTriangles) {
     const std::string shapes[] = {
         R"({"type": "roundrect", "size": [2, 1], "radius": 0.5, "fill": "#ffffff")" + outline + "}",
         R"({"type": "roundrect", "size": [0.2, 3], "radius": 0.05, "fill": "#ffffff")" + outline + "}",
-        R"({"type": "circle", "radius": 0.1, "fill": "#ffffff", "outline": {"color": "#000000", "width": 1}})",
+        R"({"type": "circle", "radius": 0.1, "fill": "#ffffff",
+            "outline": {"color": "#000000", "width": 1}})",
         R"({"type": "ellipse", "radii": [2, 0.1], "rotation": 20, "fill": "#ffffff")" + outline + "}",
         R"({"type": "rect", "size": [1, 2], "rotation": 90, "fill": "#ffffff80")" + outline + "}",
         R"({"type": "circle", "radius": 0.001, "fill": "#ffffff"})",
@@ -414,7 +434,8 @@ TEST(VectorArtTessellate, MeshesAreCompactAndWithoutDegenerateTriangles) {
 
 TEST(VectorArtTessellate, FullyTransparentShapesAddNothing) {
     const VectorMesh mesh = Art(R"({"shapes": [
-        {"type": "circle", "radius": 1, "fill": "#ffffff00", "outline": {"color": [0, 0, 0, 0], "width": 0.1}}]})")
+        {"type": "circle", "radius": 1, "fill": "#ffffff00",
+         "outline": {"color": [0, 0, 0, 0], "width": 0.1}}]})")
                                 .Tessellate(0.02f);
     EXPECT_TRUE(mesh.vertices.empty());
     EXPECT_TRUE(mesh.indices.empty());

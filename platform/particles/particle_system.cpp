@@ -1,0 +1,462 @@
+#include "platform/particles/particle_system.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "platform/core/log.hpp"
+#include "platform/core/random.hpp"
+#include "platform/core/scene.hpp"
+#include "platform/core/time.hpp"
+#include "platform/reflect/registry.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr float kDegrees = std::numbers::pi_v<float> / 180.0f;
+constexpr float kGravity = 9.81f;
+// A looping cycle shorter than this would spin the cycle loop for nothing.
+constexpr float kShortestCycle = 0.01f;
+// A huge frame over a short loop would otherwise replay hundreds of cycles whose particles die unseen.
+constexpr int kMostCyclesPerStep = 32;
+
+constexpr int kFewestSides = 6;
+constexpr int kMostSides = 32;
+constexpr int kSidesWithoutPixelSize = 12;
+
+// Unit polygons for every side count, made once so that drawing needs no trigonometry.
+struct UnitPolygons {
+    std::array<std::array<Vector2, kMostSides>, kMostSides + 1> points{};
+    UnitPolygons() {
+        for (int n = kFewestSides; n <= kMostSides; ++n) {
+            for (int i = 0; i < n; ++i) {
+                const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(n);
+                points[static_cast<std::size_t>(n)][static_cast<std::size_t>(i)] = {std::cos(a), std::sin(a)};
+            }
+        }
+    }
+};
+
+const UnitPolygons& Polygons() {
+    static const UnitPolygons polygons;
+    return polygons;
+}
+
+// Enough sides that the polygon stays within half a pixel of the true circle; an even count keeps it
+// as wide as it is tall.
+int SidesFor(float radiusPixels) {
+    if (!(radiusPixels > 0)) return kSidesWithoutPixelSize;
+    if (!std::isfinite(radiusPixels)) return kMostSides;
+    const float wanted = std::ceil(std::numbers::pi_v<float> * std::sqrt(radiusPixels));
+    const int sides =
+        static_cast<int>(Mathf::Clamp(wanted, static_cast<float>(kFewestSides), static_cast<float>(kMostSides)));
+    return sides + sides % 2;
+}
+
+Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+Color Mix(Color a, Color b, float t) {
+    return {Mathf::Lerp(a.r, b.r, t), Mathf::Lerp(a.g, b.g, t), Mathf::Lerp(a.b, b.b, t), Mathf::Lerp(a.a, b.a, t)};
+}
+
+std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); }
+
+RGBA8 ToRGBA8(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+
+bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// A key as it goes into a JSON pointer.
+std::string PointerKey(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return "/" + out;
+}
+
+void OnlyKeys(const Json& v, std::initializer_list<const char*> allowed, const char* what) {
+    for (const auto& [key, value] : v.items()) {
+        bool known = false;
+        for (const char* a : allowed) known = known || key == a;
+        if (!known) throw FieldError("unknown key '" + key + "' in " + what, PointerKey(key));
+    }
+}
+
+float NumberAt(const Json& v, const char* key) {
+    try {
+        return ReadNumber(v.at(key), key);
+    } catch (const FieldError& e) {
+        throw FieldError(e.what(), "/" + std::string(key));
+    }
+}
+
+}  // namespace
+
+// What one step needs to know about the emitter, worked out once.
+struct ParticleSystem::Emitter {
+    float dt = 0;
+    Affine2D localToWorld;
+    bool world = true;
+    Vector2 gravity;  // in the simulation space, units/s²
+    Vector2 origin;   // the emitter's world position now
+    Vector2 lag;      // where it was at the start of the step, relative to `origin` (world space only)
+};
+
+// ---- Control
+
+void ParticleSystem::Play() {
+    if (m_playing) return;
+    m_playing = true;
+    m_cycleTime = 0;
+    m_rateCarry = 0;
+    m_doneHandled = false;
+    m_hasLastOrigin = false;
+}
+
+void ParticleSystem::Stop() { m_playing = false; }
+
+void ParticleSystem::Clear() { m_count = 0; }
+
+void ParticleSystem::Emit(int count) {
+    if (count <= 0) return;
+    EnsurePool();
+    const Emitter emitter = Frame(0);
+    for (int i = 0; i < count && m_count < m_pool.size(); ++i) Spawn(emitter, 0);
+}
+
+void ParticleSystem::OnEnable() {
+    if (m_PlayOnAwake) Play();
+}
+
+void ParticleSystem::OnDisable() {
+    // A switched-off effect ends; when it comes back it starts afresh instead of resuming half-spent.
+    m_playing = false;
+    m_count = 0;
+}
+
+void ParticleSystem::Update() { Simulate(m_UseUnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime()); }
+
+// ---- Simulation
+
+void ParticleSystem::Simulate(float seconds) {
+    if (!(seconds > 0) || !std::isfinite(seconds) || !IsAlive()) return;
+    EnsurePool();
+    const Emitter emitter = Frame(seconds);
+    Advance(emitter);
+    if (m_playing) EmitOverTime(emitter);
+    m_lastOrigin = emitter.origin;
+    m_hasLastOrigin = true;
+    if (m_DestroyWhenDone && !IsAlive() && !m_doneHandled) {
+        m_doneHandled = true;
+        Destroy(&gameObject());
+    }
+}
+
+ParticleSystem::Emitter ParticleSystem::Frame(float seconds) const {
+    Emitter e;
+    e.dt = seconds;
+    e.localToWorld = transform().LocalToWorld();
+    e.world = m_SimulationSpace == ParticleSpace::World;
+    e.origin = {e.localToWorld.tx, e.localToWorld.ty};
+    e.gravity = {0, -kGravity * (std::isfinite(m_GravityModifier) ? m_GravityModifier : 0.0f)};
+    if (!e.world && e.gravity.y != 0) {
+        // Gravity pulls towards the world's down, however the emitter is turned.
+        const Vector2 local = e.localToWorld.Inverse().ApplyVector(e.gravity);
+        if (Finite(local)) e.gravity = local;
+    }
+    if (e.world && m_hasLastOrigin) e.lag = m_lastOrigin - e.origin;
+    return e;
+}
+
+void ParticleSystem::EnsurePool() {
+    int wanted = m_MaxParticles < 0 ? 0 : m_MaxParticles;
+    if (wanted > kParticleLimit) {
+        if (!m_warnedLimit) {
+            Log("ParticleSystem on " + DisplayName() + ": m_MaxParticles " + std::to_string(m_MaxParticles) +
+                " is more than " + std::to_string(kParticleLimit) + "; using " + std::to_string(kParticleLimit));
+            m_warnedLimit = true;
+        }
+        wanted = kParticleLimit;
+    }
+    const auto size = static_cast<std::size_t>(wanted);
+    if (m_pool.size() == size) return;
+    m_pool.resize(size);
+    m_count = std::min(m_count, size);
+}
+
+void ParticleSystem::Advance(const Emitter& e) {
+    const Vector2 kick = e.gravity * e.dt;
+    std::size_t kept = 0;
+    // Compacting in place keeps birth order, so the drawing order stays steady from frame to frame.
+    for (std::size_t i = 0; i < m_count; ++i) {
+        Particle p = m_pool[i];
+        p.age += e.dt;
+        if (!(p.age < p.lifetime)) continue;
+        p.velocity += kick;
+        p.position += p.velocity * e.dt;
+        m_pool[kept++] = p;
+    }
+    m_count = kept;
+}
+
+void ParticleSystem::EmitOverTime(const Emitter& e) {
+    const float duration = std::isfinite(m_Duration) ? std::max(m_Duration, kShortestCycle) : kShortestCycle;
+    const float rate = std::isfinite(m_RateOverTime) && m_RateOverTime > 0 ? m_RateOverTime : 0.0f;
+    float elapsed = 0;  // into this step
+    for (int cycles = 0; m_playing;) {
+        const float remaining = e.dt - elapsed;
+        const float left = duration - m_cycleTime;
+        const bool endsCycle = remaining >= left;
+        const float step = endsCycle ? std::max(left, 0.0f) : remaining;
+        const float from = m_cycleTime;
+        const float to = endsCycle ? duration : from + step;
+
+        // Each burst time lies in exactly one [from, to) of a cycle, so it fires once per cycle.
+        for (const ParticleBurst& burst : m_Bursts) {
+            const float at = std::max(burst.time, 0.0f);
+            if (burst.count <= 0 || at < from || at >= to) continue;
+            const float preAge = e.dt - (elapsed + (at - from));
+            for (int i = 0; i < burst.count && m_count < m_pool.size(); ++i) Spawn(e, preAge);
+        }
+
+        if (rate > 0 && step > 0) {
+            const float owed = rate * step;
+            const float before = m_rateCarry;
+            const float total = before + owed;
+            const float whole = std::floor(total);
+            const auto count = static_cast<std::size_t>(std::min(whole, static_cast<float>(m_pool.size())));
+            for (std::size_t k = 1; k <= count && m_count < m_pool.size(); ++k) {
+                // The moment the running total crossed k: later particles are younger.
+                const float f = Mathf::Clamp01((static_cast<float>(k) - before) / owed);
+                Spawn(e, e.dt - (elapsed + f * step));
+            }
+            m_rateCarry = total - whole;
+        }
+
+        elapsed += step;
+        if (!endsCycle) {
+            m_cycleTime = to;
+            break;
+        }
+        if (!m_Looping) {
+            m_cycleTime = duration;
+            m_playing = false;
+            break;
+        }
+        m_cycleTime = 0;
+        if (++cycles >= kMostCyclesPerStep || elapsed >= e.dt) break;
+    }
+}
+
+void ParticleSystem::Spawn(const Emitter& e, float preAge) {
+    if (m_count >= m_pool.size()) return;
+    const float lifetime = Random::Range(m_StartLifetime.min, m_StartLifetime.max);
+    const float speed = Random::Range(m_StartSpeed.min, m_StartSpeed.max);
+    const float size = Random::Range(m_StartSize.min, m_StartSize.max);
+    const float angle = (m_Direction + Random::Range(-0.5f * m_Spread, 0.5f * m_Spread)) * kDegrees;
+    Vector2 offset;
+    if (m_ShapeRadius > 0) {
+        const float around = Random::Range(0.0f, 360.0f) * kDegrees;
+        // The square root spreads births evenly over the disc instead of crowding the centre.
+        const float distance = m_ShapeRadius * std::sqrt(Mathf::Clamp01(Random::Value()));
+        offset = {std::cos(around) * distance, std::sin(around) * distance};
+    }
+    preAge = std::max(preAge, 0.0f);
+    if (!(lifetime > preAge)) return;
+
+    Vector2 direction{std::cos(angle), std::sin(angle)};
+    Particle p;
+    if (e.world) {
+        p.position = e.localToWorld.Apply(Vector3(offset)).XY();
+        if (e.dt > 0) p.position += e.lag * (preAge / e.dt);
+        // The emitter's turn and flips steer the direction; its scale does not change the speed.
+        const Vector2 turned = e.localToWorld.ApplyVector(direction);
+        const float length = turned.Magnitude();
+        if (length > 1e-6f && std::isfinite(length)) direction = turned / length;
+    } else {
+        p.position = offset;
+    }
+    p.velocity = direction * speed;
+    if (preAge > 0) {
+        p.position += p.velocity * preAge + e.gravity * (0.5f * preAge * preAge);
+        p.velocity += e.gravity * preAge;
+    }
+    p.age = preAge;
+    p.lifetime = lifetime;
+    p.startSize = std::max(size, 0.0f);
+    p.startColor = m_StartColor;
+    if (!Finite(p.position) || !Finite(p.velocity)) return;
+    m_pool[m_count++] = p;
+}
+
+// ---- Drawing
+
+Color ParticleSystem::ColorAt(float t) const {
+    if (m_ColorOverLifetime.empty()) return {1, 1, 1, 1};
+    // Keys may come in any order: take the nearest on either side.
+    const ParticleColorKey* below = nullptr;
+    const ParticleColorKey* above = nullptr;
+    for (const ParticleColorKey& key : m_ColorOverLifetime) {
+        if (key.t <= t && (!below || key.t > below->t)) below = &key;
+        if (key.t >= t && (!above || key.t < above->t)) above = &key;
+    }
+    if (!below) return above->color;
+    if (!above || above->t <= below->t) return below->color;
+    return Mix(below->color, above->color, (t - below->t) / (above->t - below->t));
+}
+
+void ParticleSystem::AppendParticle(const Particle& p, float pixelsPerUnit) {
+    const float t = p.lifetime > 0 ? Mathf::Clamp01(p.age / p.lifetime) : 1.0f;
+    const float endSize = std::isfinite(m_SizeOverLifetime) ? std::max(m_SizeOverLifetime, 0.0f) : 1.0f;
+    const float half = 0.5f * p.startSize * Mathf::Lerp(1.0f, endSize, t);
+    if (!(half > 0)) return;
+    const RGBA8 color = ToRGBA8(Multiply(p.startColor, ColorAt(t)));
+    if (color.a == 0) return;
+
+    const int first = static_cast<int>(m_vertices.size());
+    const float x = p.position.x;
+    const float y = p.position.y;
+    if (m_Shape == ParticleShape::Square) {
+        m_vertices.push_back({x - half, y - half, color});
+        m_vertices.push_back({x + half, y - half, color});
+        m_vertices.push_back({x + half, y + half, color});
+        m_vertices.push_back({x - half, y + half, color});
+        for (int i : {0, 1, 2, 0, 2, 3}) m_indices.push_back(first + i);
+        return;
+    }
+    const int sides = SidesFor(half * pixelsPerUnit);
+    const auto& ring = Polygons().points[static_cast<std::size_t>(sides)];
+    for (int i = 0; i < sides; ++i) {
+        const Vector2 u = ring[static_cast<std::size_t>(i)];
+        m_vertices.push_back({x + u.x * half, y + u.y * half, color});
+    }
+    for (int i = 1; i + 1 < sides; ++i) {
+        m_indices.push_back(first);
+        m_indices.push_back(first + i);
+        m_indices.push_back(first + i + 1);
+    }
+}
+
+void ParticleSystem::Draw(RenderContext& context) {
+    if (m_count == 0) return;
+    const bool world = m_SimulationSpace == ParticleSpace::World;
+    const Affine2D localToWorld = world ? Affine2D{} : transform().LocalToWorld();
+
+    float pixelsPerUnit = 0;  // unknown: circles get a middling side count
+    const float unitsPerPixel = context.WorldUnitsPerPixel();
+    if (unitsPerPixel > 0 && std::isfinite(unitsPerPixel)) {
+        pixelsPerUnit = 1.0f / unitsPerPixel;
+        if (!world) {
+            const Vector3 scale = transform().LossyScale();
+            pixelsPerUnit *= std::max(std::abs(scale.x), std::abs(scale.y));
+        }
+    }
+
+    m_vertices.clear();
+    m_indices.clear();
+    for (std::size_t i = 0; i < m_count; ++i) AppendParticle(m_pool[i], pixelsPerUnit);
+    if (m_indices.empty()) return;
+    context.DrawTriangles(m_vertices, m_indices, localToWorld, m_Color);
+}
+
+// ---- Description
+
+void ParticleSystem::Describe(Fields& f) {
+    Renderable::Describe(f);
+    f.Field("m_Color", m_Color);
+    f.Field("m_Duration", m_Duration);
+    f.Field("m_Looping", m_Looping);
+    f.Field("m_PlayOnAwake", m_PlayOnAwake);
+    f.Field("m_StartLifetime", m_StartLifetime);
+    f.Field("m_StartSpeed", m_StartSpeed);
+    f.Field("m_StartSize", m_StartSize);
+    f.Field("m_StartColor", m_StartColor);
+    f.Field("m_GravityModifier", m_GravityModifier);
+    f.Field("m_SimulationSpace", m_SimulationSpace);
+    f.Field("m_MaxParticles", m_MaxParticles);
+    f.Field("m_UseUnscaledTime", m_UseUnscaledTime);
+    f.Field("m_RateOverTime", m_RateOverTime);
+    f.Field("m_Bursts", m_Bursts);
+    f.Field("m_Direction", m_Direction);
+    f.Field("m_Spread", m_Spread);
+    f.Field("m_ShapeRadius", m_ShapeRadius);
+    f.Field("m_SizeOverLifetime", m_SizeOverLifetime);
+    f.Field("m_ColorOverLifetime", m_ColorOverLifetime);
+    f.Field("m_Shape", m_Shape);
+    f.Field("m_DestroyWhenDone", m_DestroyWhenDone);
+
+    f.Operation("Play", &ParticleSystem::Play);
+    f.Operation("Stop", &ParticleSystem::Stop);
+    f.Operation("Clear", &ParticleSystem::Clear);
+    f.Operation("Emit", &ParticleSystem::Emit);
+    f.Operation("IsPlaying", &ParticleSystem::IsPlaying);
+    f.Operation("IsAlive", &ParticleSystem::IsAlive);
+    f.Operation("ParticleCount", &ParticleSystem::ParticleCount);
+}
+
+void RegisterParticleTypes() { TypeRegistry::Global().Register<ParticleSystem>("ParticleSystem"); }
+
+// ---- Scene data
+
+void FieldTraits<ParticleRange>::Read(ParticleRange& field, const Json& v, ReferenceResolver&) {
+    if (v.is_number()) {
+        const float value = v.get<float>();
+        field = {value, value};
+        return;
+    }
+    if (!v.is_array() || v.size() != 2) throw FieldError("expected a number or [min, max]");
+    const ParticleRange range{ReadNumber(v[0], "min"), ReadNumber(v[1], "max")};
+    if (range.min > range.max) throw FieldError("min is greater than max");
+    field = range;
+}
+
+void FieldTraits<ParticleBurst>::Read(ParticleBurst& field, const Json& v, ReferenceResolver&) {
+    if (!v.is_object()) throw FieldError("expected a burst {\"time\": seconds, \"count\": n}");
+    OnlyKeys(v, {"time", "count"}, "a burst");
+    ParticleBurst burst;
+    if (v.contains("time")) burst.time = NumberAt(v, "time");
+    if (burst.time < 0) throw FieldError("a burst's time cannot be negative", "/time");
+    if (!v.contains("count")) throw FieldError("a burst needs a \"count\"");
+    const Json& count = v["count"];
+    if (!count.is_number_integer()) throw FieldError("expected an integer count", "/count");
+    if (count.get<long long>() < 0 || count.get<long long>() > ParticleSystem::kParticleLimit)
+        throw FieldError("a burst's count must be from 0 to " + std::to_string(ParticleSystem::kParticleLimit),
+                         "/count");
+    burst.count = count.get<int>();
+    field = burst;
+}
+
+void FieldTraits<ParticleColorKey>::Read(ParticleColorKey& field, const Json& v, ReferenceResolver&) {
+    if (!v.is_object()) throw FieldError("expected a colour key {\"t\": 0..1, \"color\": colour}");
+    OnlyKeys(v, {"t", "color"}, "a colour key");
+    if (!v.contains("t")) throw FieldError("a colour key needs a \"t\"");
+    if (!v.contains("color")) throw FieldError("a colour key needs a \"color\"");
+    ParticleColorKey key;
+    key.t = NumberAt(v, "t");
+    if (key.t < 0 || key.t > 1) throw FieldError("a colour key's t must be from 0 to 1", "/t");
+    try {
+        key.color = ReadColor(v["color"]);
+    } catch (const FieldError& e) {
+        throw FieldError(e.what(), "/color");
+    }
+    field = key;
+}
+
+void FieldTraits<ParticleSpace>::Read(ParticleSpace& field, const Json& v, ReferenceResolver&) {
+    if (v == "world") field = ParticleSpace::World;
+    else if (v == "local") field = ParticleSpace::Local;
+    else throw FieldError("expected \"world\" or \"local\"");
+}
+
+void FieldTraits<ParticleShape>::Read(ParticleShape& field, const Json& v, ReferenceResolver&) {
+    if (v == "circle") field = ParticleShape::Circle;
+    else if (v == "square") field = ParticleShape::Square;
+    else throw FieldError("expected \"circle\" or \"square\"");
+}
+
+}  // namespace platform
