@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/game_manager.hpp"
+#include "game/auto_player.hpp"
 #include "game/game_types.hpp"
 #include "game/extensions.hpp"
 #include "platform/app/run_loop.hpp"
@@ -22,6 +23,10 @@ void Summary(platform::Engine& engine, const platform::RunOptions& options, std:
     } else {
         out << "The scene has no game controller.\n";
     }
+}
+
+void BeforeFirstFrame(platform::Engine& engine, const platform::RunOptions& options) {
+    if (options.autoplay) engine.GetScene().CreateObject("AutoPlayer")->AddComponent<Tolvane::AutoPlayer>();
 }
 
 }  // namespace
@@ -46,6 +51,7 @@ int main(int argc, char** argv) {
     platform::RunHooks hooks;
     hooks.registerTypes = &Tolvane::RegisterGameTypes;
     hooks.addServices = &platform::AddStandardServices;
+    hooks.beforeFirstFrame = &BeforeFirstFrame;
     hooks.summary = &Summary;
     hooks.defaultScene = std::string(ARDO_ASSET_DIR) + "/scenes/main.scene.json";
     return platform::RunScene(options, hooks, std::cout, std::cerr);

@@ -85,7 +85,14 @@ void GameManager::Coin_OnCoinCollected(Collectables::Coin* /*coin*/) {
     OnCoinChanged.Raise(m_Coin);
 }
 
-void GameManager::setZibboIsMoving(bool isMoving) { zibboIsMoving = isMoving; }
+void GameManager::setZibboIsMoving(bool isMoving) {
+    if (isMoving == zibboIsMoving) return;
+    zibboIsMoving = isMoving;
+    if (platform::TraceWriter* trace = platform::ActiveTrace()) {
+        const platform::TraceArg args[] = {isMoving};
+        trace->Write("GameManager.zibboIsMoving", nullptr, args);
+    }
+}
 
 void GameManager::StartGame() {
     m_GameStarted = true;

@@ -51,6 +51,7 @@ public:
     bool gameRunning() const { return m_GameRunning; }
     bool audioEnabled() const { return m_AudioEnabled; }
     bool isZibboIsMoving() const { return zibboIsMoving; }
+    /// A change shows in the headless trace as "GameManager.zibboIsMoving".
     void setZibboIsMoving(bool isMoving);
     float Score() const { return m_Score; }
     float HighScore() const { return m_HighScore; }
@@ -75,7 +76,7 @@ public:
     void openRewardedVideo() {}
     void rewardedVideoClosed();
 
-    /// Second character's opening run: written directly by the second character.
+    /// The second character's opening run is under way; the runner waits while it is.
     bool zibboIsMoving = true;
 
     void Describe(platform::Fields& fields) override;

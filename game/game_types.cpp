@@ -2,7 +2,12 @@
 
 #include "audio/audio_manager.hpp"
 #include "camera/camera_control.hpp"
+#include "characters/ardo_character.hpp"
+#include "characters/ground_check.hpp"
+#include "characters/skeleton.hpp"
+#include "characters/zibbo.hpp"
 #include "camera/camera_controller.hpp"
+#include "game/auto_player.hpp"
 #include "game/game_manager.hpp"
 #include "platform/reflect/registry.hpp"
 #include "ui/ui_manager.hpp"
@@ -15,6 +20,11 @@ void RegisterGameTypes() {
     auto& r = platform::TypeRegistry::Global();
     r.Register<GameManager>("GameManager");
     r.Register<AudioManager>("AudioManager");
+    r.Register<AutoPlayer>("AutoPlayer");
+    r.Register<Characters::ArdoCharacter>("ArdoCharacter");
+    r.Register<Characters::zibbo>("zibbo");
+    r.Register<Utilities::GroundCheck>("GroundCheck");
+    r.Register<Skeleton>("Skeleton");
     r.Register<Utilities::CameraController>("CameraController");
     r.Register<CameraControl>("CameraControl");
     r.Register<UI::UIManager>("UIManager");

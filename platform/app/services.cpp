@@ -1,13 +1,45 @@
 #include "platform/app/services.hpp"
 
+#include <ostream>
+
+#include "platform/anim/animation_service.hpp"
 #include "platform/audio/audio_service.hpp"
 #include "platform/input/input_service.hpp"
+#include "platform/physics/physics_2d.hpp"
+#include "platform/render/render_service.hpp"
 
 namespace platform {
 
-std::optional<int> AddStandardServices(Engine& engine, const RunOptions& options, std::ostream& /*err*/) {
+std::optional<int> AddStandardServices(Engine& engine, const RunOptions& options, std::ostream& err) {
+    RenderService::Options render;
+    render.headless = options.headless;
+    render.screenshotPath = options.screenshotPath;
+    render.screenshotFrame = options.screenshotFrame;
+    // Nobody sees the frames of a headless run but the one captured.
+    render.drawEveryFrame = !options.headless;
+    if (!options.headless) {
+        std::string why;
+        if (!RenderService::DisplayAvailable(why)) {
+            err << "ardo-run: no display found (" << why << "); run with --headless to play without a window\n";
+            return 69;
+        }
+    }
+    std::string error;
+    std::unique_ptr<RenderService> renderer = RenderService::Create(render, error);
+    if (!renderer) {
+        err << "ardo-run: " << error << (options.headless ? "" : "; run with --headless to play without a window")
+            << "\n";
+        return 69;
+    }
+    // Input first, so that everything after it sees this frame's input; drawing and sound last.
     // A controller plugged in must not change a scripted headless run.
-    engine.AddService(std::make_unique<InputService>(InputService::Settings{.openControllers = !options.headless}));
+    auto& input =
+        engine.AddService(std::make_unique<InputService>(InputService::Settings{.openControllers = !options.headless}));
+    renderer->SetDrawingAreaListener([&input](const PixelRect& area) { input.SetScreenSize(area.w, area.h); });
+    Physics2D::ResetSettings();  // the scene's "physics" section starts from the defaults
+    engine.AddService(std::make_unique<Physics2DService>());
+    engine.AddService(std::make_unique<AnimationService>());
+    engine.AddService(std::move(renderer));
     engine.AddService(
         std::make_unique<AudioService>(options.headless ? AudioService::Mode::Silent : AudioService::Mode::Device));
     return std::nullopt;

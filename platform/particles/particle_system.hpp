@@ -78,6 +78,8 @@ public:
     /// Still something to see or to come: playing, or particles left.
     bool IsAlive() const { return m_playing || m_count > 0; }
     int ParticleCount() const { return static_cast<int>(m_count); }
+    /// Length of one emission cycle, in seconds: how long a one-shot copy needs to live.
+    float Duration() const { return m_Duration; }
     /// Seconds into the current cycle.
     float CycleTime() const { return m_cycleTime; }
     /// The live particles, oldest first (drawn first, so the newest lie on top).

@@ -1,8 +1,11 @@
+#include "platform/anim/animation_service.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/input/input.hpp"
 #include "platform/particles/particle_system.hpp"
+#include "platform/physics/physics_2d.hpp"
+#include "platform/render/render_service.hpp"
 #include "platform/reflect/registry.hpp"
-#include "platform/render/camera.hpp"
+#include "platform/reflect/wired_toggle.hpp"
 
 namespace platform {
 
@@ -11,10 +14,13 @@ void RegisterPlatformTypes() {
     registry.RegisterOperations<GameObject>("GameObject", [](Fields& f) {
         f.Operation("SetActive", &GameObject::SetActive);
     });
-    registry.Register<Camera>("Camera");
+    registry.Register<WiredToggle>("WiredToggle");
     RegisterAudioTypes();
     RegisterInputTypes();
     RegisterParticleTypes();
+    RegisterPhysicsTypes();
+    RegisterAnimationTypes();
+    RegisterRenderTypes();
 }
 
 }  // namespace platform

@@ -1,0 +1,25 @@
+// The animation service: steps every live animator once a frame, after LateUpdate, and registers the
+// animation types (the Animator component and the "animations" asset kind).
+#pragma once
+
+#include <vector>
+
+#include "platform/anim/animator.hpp"
+#include "platform/core/engine.hpp"
+
+namespace platform {
+
+class AnimationService final : public Service {
+public:
+    /// Steps the live animators in creation order, each by the frame's scaled time, or its unscaled
+    /// time when its controller asks for it.
+    void AfterLateUpdate() override;
+
+private:
+    std::vector<Ref<Animator>> m_pass;  // this frame's animators; kept to reuse its memory
+};
+
+/// Registers "Animator" with the type registry and the "animations" asset kind with the loader.
+void RegisterAnimationTypes();
+
+}  // namespace platform

@@ -1,0 +1,632 @@
+#include "platform/anim/animator.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <sstream>
+
+#include "platform/core/log.hpp"
+#include "platform/reflect/registry.hpp"
+#include "platform/render/sprite.hpp"
+#include "platform/render/tintable.hpp"
+
+namespace platform {
+namespace {
+
+std::vector<Animator*>& LiveList() {
+    static std::vector<Animator*> live;
+    return live;
+}
+
+std::uint64_t g_nextOrder = 0;
+
+/// A frame longer than this many passes of a looping clip fires its events only for the last ones:
+/// a stall must not turn into a burst of footsteps.
+constexpr long long kMaxPassesPerStep = 16;
+
+const char* KindName(AnimatorParameterKind kind) {
+    switch (kind) {
+        case AnimatorParameterKind::Float:
+            return "float";
+        case AnimatorParameterKind::Int:
+            return "int";
+        case AnimatorParameterKind::Bool:
+            return "bool";
+        case AnimatorParameterKind::Trigger:
+            return "trigger";
+    }
+    return "?";
+}
+
+std::string Seconds(float t) {
+    std::ostringstream out;
+    out << t << " s";
+    return out.str();
+}
+
+float ClipTime(const AnimationClip& clip, bool loop, double time) {
+    const double length = clip.length;
+    if (length <= 0) return 0;
+    if (loop) return static_cast<float>(std::fmod(time, length));
+    return static_cast<float>(std::min(time, length));
+}
+
+void Evaluate(const AnimationCurve& curve, float time, std::array<float, 4>& out) {
+    const auto& keys = curve.keys;
+    const AnimationKey* a = &keys.front();
+    const AnimationKey* b = a;
+    float f = 0;
+    if (time >= keys.back().time) {
+        a = b = &keys.back();
+    } else if (time > keys.front().time) {
+        auto next = std::upper_bound(keys.begin(), keys.end(), time,
+                                     [](float t, const AnimationKey& k) { return t < k.time; });
+        b = &*next;
+        a = &*(next - 1);
+        f = curve.step ? 0.0f : (time - a->time) / (b->time - a->time);
+    }
+    for (std::size_t ch = 0; ch < 4; ++ch) {
+        if (curve.channels & (1u << ch)) out[ch] = a->value[ch] + (b->value[ch] - a->value[ch]) * f;
+    }
+}
+
+}  // namespace
+
+Animator::Animator() : m_order(g_nextOrder++) {}
+
+Animator::~Animator() {
+    if (m_listed) std::erase(LiveList(), this);
+}
+
+const std::vector<Animator*>& Animator::Live() {
+    return LiveList();
+}
+
+void Animator::Describe(Fields& f) {
+    Component::Describe(f);
+    f.Field("m_Controller", m_Controller);
+    f.Operation("SetTrigger", &Animator::SetTrigger);
+    f.Operation("ResetTrigger", &Animator::ResetTrigger);
+    f.Operation("SetBool", &Animator::SetBool);
+    f.Operation("SetFloat", &Animator::SetFloat);
+    f.Operation("SetInteger", &Animator::SetInteger);
+    f.Operation("Play", &Animator::Play);
+}
+
+void Animator::OnEnable() {
+    if (m_listed) return;
+    auto& live = LiveList();
+    const auto at =
+        std::upper_bound(live.begin(), live.end(), m_order,
+                         [](std::uint64_t order, const Animator* a) { return order < a->m_order; });
+    live.insert(at, this);
+    m_listed = true;
+}
+
+void Animator::OnDisable() {
+    if (m_listed) std::erase(LiveList(), this);
+    m_listed = false;
+}
+
+void Animator::OnDestroy() {
+    OnDisable();
+}
+
+// ---- Parameters ----
+
+bool Animator::AlreadyReported(const std::string& name) const {
+    if (std::find(m_reportedNames.begin(), m_reportedNames.end(), name) != m_reportedNames.end()) return true;
+    m_reportedNames.push_back(name);
+    return false;
+}
+
+int Animator::FindParameter(const std::string& name, AnimatorParameterKind kind) const {
+    const AnimatorController* c = m_Controller.Get();
+    if (!c) {
+        if (!AlreadyReported(name))
+            Log("Animator on '" + DisplayName() + "' has no controller: the parameter '" + name +
+                "' is ignored");
+        return -1;
+    }
+    const int index = c->FindParameter(name);
+    if (index < 0) {
+        if (!AlreadyReported(name))
+            Log("Animator on '" + DisplayName() + "': " + c->DisplayName() + " has no parameter '" + name +
+                "'");
+        return -1;
+    }
+    const AnimatorParameterKind actual = c->Parameters()[static_cast<std::size_t>(index)].kind;
+    if (actual != kind) {
+        if (!AlreadyReported(name))
+            Log("Animator on '" + DisplayName() + "': '" + name + "' of " + c->DisplayName() + " is a " +
+                KindName(actual) + " parameter, not a " + KindName(kind));
+        return -1;
+    }
+    return index;
+}
+
+void Animator::EnsureValues(const AnimatorController& c) {
+    if (m_valuesFor.Get() == &c) return;
+    m_values.clear();
+    for (const auto& p : c.Parameters()) m_values.push_back(p.initial);
+    m_valuesFor = &c;
+}
+
+const AnimatorValue& Animator::ValueAt(int index) const {
+    const AnimatorController* c = m_Controller.Get();
+    const auto i = static_cast<std::size_t>(index);
+    return m_valuesFor.Get() == c ? m_values[i] : c->Parameters()[i].initial;
+}
+
+void Animator::SetFloat(const std::string& name, float value) {
+    const int i = FindParameter(name, AnimatorParameterKind::Float);
+    if (i < 0) return;
+    EnsureValues(*m_Controller);
+    m_values[static_cast<std::size_t>(i)].number = value;
+}
+
+void Animator::SetInteger(const std::string& name, int value) {
+    const int i = FindParameter(name, AnimatorParameterKind::Int);
+    if (i < 0) return;
+    EnsureValues(*m_Controller);
+    m_values[static_cast<std::size_t>(i)].integer = value;
+}
+
+void Animator::SetBool(const std::string& name, bool value) {
+    const int i = FindParameter(name, AnimatorParameterKind::Bool);
+    if (i < 0) return;
+    EnsureValues(*m_Controller);
+    m_values[static_cast<std::size_t>(i)].flag = value;
+}
+
+void Animator::SetTrigger(const std::string& name) {
+    const int i = FindParameter(name, AnimatorParameterKind::Trigger);
+    if (i < 0) return;
+    EnsureValues(*m_Controller);
+    m_values[static_cast<std::size_t>(i)].flag = true;
+}
+
+void Animator::ResetTrigger(const std::string& name) {
+    const int i = FindParameter(name, AnimatorParameterKind::Trigger);
+    if (i < 0) return;
+    EnsureValues(*m_Controller);
+    m_values[static_cast<std::size_t>(i)].flag = false;
+}
+
+float Animator::GetFloat(const std::string& name) const {
+    const int i = FindParameter(name, AnimatorParameterKind::Float);
+    return i < 0 ? 0.0f : ValueAt(i).number;
+}
+
+int Animator::GetInteger(const std::string& name) const {
+    const int i = FindParameter(name, AnimatorParameterKind::Int);
+    return i < 0 ? 0 : ValueAt(i).integer;
+}
+
+bool Animator::GetBool(const std::string& name) const {
+    const int i = FindParameter(name, AnimatorParameterKind::Bool);
+    return i >= 0 && ValueAt(i).flag;
+}
+
+bool Animator::GetTrigger(const std::string& name) const {
+    const int i = FindParameter(name, AnimatorParameterKind::Trigger);
+    return i >= 0 && ValueAt(i).flag;
+}
+
+// ---- States ----
+
+const std::string& Animator::CurrentState() const {
+    static const std::string none;
+    const AnimatorController* c = m_boundFor.Get();
+    if (!c || c != m_Controller.Get() || m_current.state < 0) return none;
+    return c->States()[static_cast<std::size_t>(m_current.state)].name;
+}
+
+float Animator::NormalizedTime() const {
+    const AnimatorController* c = m_boundFor.Get();
+    if (!c || c != m_Controller.Get() || m_current.state < 0) return 0;
+    return static_cast<float>(Normalized(*c, m_current.state, m_current.time));
+}
+
+void Animator::Play(const std::string& state) {
+    const AnimatorController* c = m_Controller.Get();
+    if (!c) {
+        Log("Animator on '" + DisplayName() + "' has no controller: Play('" + state + "') is ignored");
+        return;
+    }
+    const int index = c->FindState(state);
+    if (index < 0) {
+        Log("Animator on '" + DisplayName() + "': " + c->DisplayName() + " has no state '" + state + "'");
+        return;
+    }
+    if (m_boundFor.Get() != c) Bind(*c);
+    m_fading = false;
+    Enter(*c, index);
+}
+
+void Animator::Rebind() {
+    const AnimatorController* c = m_boundFor.Get();
+    if (!c || c != m_Controller.Get()) return;  // the next step binds afresh anyway
+    BindTargets(*c);
+    c->ResolveSprites(scene());
+}
+
+void Animator::Bind(const AnimatorController& c) {
+    EnsureValues(c);
+    m_boundFor = &c;
+    m_current = {};
+    m_previous = {};
+    m_fading = false;
+    m_eventReported.assign(static_cast<std::size_t>(c.EventCount()), false);
+    BindTargets(c);
+    c.ResolveSprites(scene());
+}
+
+void Animator::BindTargets(const AnimatorController& c) {
+    using Property = AnimatedBinding::Property;
+    const auto& bindings = c.Bindings();
+    m_targets.assign(bindings.size(), Target{});
+    const std::string prefix = "Animator on '" + DisplayName() + "': " + c.DisplayName() + ": ";
+    for (std::size_t i = 0; i < bindings.size(); ++i) {
+        const AnimatedBinding& b = bindings[i];
+        Target& t = m_targets[i];
+        Transform* found = b.path.empty() ? &transform() : transform().Find(b.path);
+        if (!found) {
+            bool told = false;
+            for (std::size_t k = 0; k < i; ++k) told = told || bindings[k].path == b.path;
+            if (!told)
+                Log(prefix + "there is no object '" + b.path + "' under '" + DisplayName() + "' to animate");
+            continue;
+        }
+        GameObject& object = found->gameObject();
+        switch (b.property) {
+            case Property::Position:
+            case Property::Scale:
+            case Property::Rotation:
+                t.transform = found;
+                break;
+            case Property::Active:
+                t.object = &object;
+                break;
+            case Property::Color:
+                for (const auto& component : object.Components()) {
+                    if (auto* tint = dynamic_cast<Tintable*>(component.get())) {
+                        t.tint = tint;
+                        t.tintOwner = component.get();
+                        break;
+                    }
+                }
+                if (!t.tint)
+                    Log(prefix + "'" + object.Name() + "' has no component with a colour to animate");
+                break;
+            case Property::Sprite:
+                t.renderer = object.GetComponent<SpriteRenderer>();
+                if (!t.renderer) Log(prefix + "'" + object.Name() + "' has no SpriteRenderer to animate");
+                break;
+        }
+    }
+}
+
+// ---- One frame ----
+
+void Animator::Step(float deltaTime) {
+    const AnimatorController* c = m_Controller.Get();
+    if (!c || c->States().empty()) return;
+    if (m_boundFor.Get() != c) Bind(*c);
+    const double dt = std::max(0.0f, deltaTime);
+    // An event may disable this animator, swap its controller, or end it; then this frame ends too.
+    const std::shared_ptr<Object::Life> life = LifeToken();
+    auto stopped = [&] { return !life->alive || !IsActiveAndEnabled() || m_Controller.Get() != c; };
+
+    if (m_current.state < 0) {
+        Enter(*c, c->DefaultState());
+        if (stopped()) return;
+    }
+    const std::uint32_t generation = m_generation;
+    const int state = m_current.state;
+    const double t0 = m_current.time;
+    m_current.time += dt * Speed(*c, state);
+    if (const int clip = c->States()[static_cast<std::size_t>(state)].clip; clip >= 0) {
+        FireEvents(*c, c->Clips()[static_cast<std::size_t>(clip)],
+                   c->States()[static_cast<std::size_t>(state)].loop, t0, m_current.time, false);
+        if (stopped()) return;
+    }
+    const bool jumped = m_generation != generation;  // an event called Play
+    if (m_fading && !jumped) {
+        m_previous.time += dt * Speed(*c, m_previous.state);
+        m_fadeTime += dt;
+        if (m_fadeTime >= m_fadeDuration) m_fading = false;
+    }
+    if (!jumped && !m_fading) {
+        if (const int transition = FindTransition(*c, t0, m_current.time); transition >= 0) {
+            Take(*c, transition);
+            if (stopped()) return;
+        }
+    }
+    Apply(*c);
+}
+
+void Animator::Enter(const AnimatorController& c, int state) {
+    m_current = {state, 0.0};
+    ++m_generation;
+    const AnimatorState& s = c.States()[static_cast<std::size_t>(state)];
+    if (s.clip >= 0) FireEvents(c, c.Clips()[static_cast<std::size_t>(s.clip)], s.loop, 0.0, 0.0, true);
+}
+
+double Animator::Speed(const AnimatorController& c, int state) const {
+    const AnimatorState& s = c.States()[static_cast<std::size_t>(state)];
+    double speed = s.speed;
+    if (s.speedParameter >= 0)
+        speed *= std::max(0.0f, m_values[static_cast<std::size_t>(s.speedParameter)].number);
+    return speed;
+}
+
+double Animator::Normalized(const AnimatorController& c, int state, double time) const {
+    const AnimatorState& s = c.States()[static_cast<std::size_t>(state)];
+    if (s.clip < 0) return 1;
+    const double length = c.Clips()[static_cast<std::size_t>(s.clip)].length;
+    return length > 0 ? time / length : 1;
+}
+
+void Animator::FireEvents(const AnimatorController& c, const AnimationClip& clip, bool loop, double t0,
+                          double t1, bool fromStart) {
+    if (clip.events.empty()) return;
+    const std::shared_ptr<Object::Life> life = LifeToken();
+    const std::uint32_t generation = m_generation;
+    const double length = clip.length;
+    long long first = 0;
+    long long last = 0;
+    if (loop && length > 0) {
+        first = static_cast<long long>(std::floor(t0 / length));
+        last = static_cast<long long>(std::floor(t1 / length));
+        first = std::max(first, last - kMaxPassesPerStep + 1);
+    }
+    // Windows (t0, t1] of successive frames meet end to end, so each pass of an event is in exactly one.
+    for (long long pass = first; pass <= last; ++pass) {
+        for (const AnimationEvent& e : clip.events) {
+            const double at = static_cast<double>(pass) * length + e.time;
+            if (at > t1) break;
+            if (fromStart ? at < t0 : at <= t0) continue;
+            Invoke(c, e, life);
+            if (!life->alive || m_generation != generation || m_Controller.Get() != &c) return;
+        }
+    }
+}
+
+void Animator::Invoke(const AnimatorController& c, const AnimationEvent& event,
+                      const std::shared_ptr<Object::Life>& life) {
+    const TypeRegistry& registry = TypeRegistry::Global();
+    const Variant* argument = event.argument ? &*event.argument : nullptr;
+    const std::span<const Variant> args(argument, argument ? 1 : 0);
+    GameObject& owner = gameObject();
+    bool found = false;
+    // Indexing: an operation may add components to the object.
+    for (std::size_t i = 0; i < owner.Components().size(); ++i) {
+        Component& component = *owner.Components()[i];
+        const TypeInfo* info = registry.FindFor(component);
+        if (!info || !info->HasOperation(event.operation)) continue;
+        found = true;
+        std::string error;
+        if (!registry.Invoke(component, event.operation, args, error)) ReportEvent(c, event, error);
+        if (!life->alive) return;
+    }
+    if (!found)
+        ReportEvent(c, event, "no component of '" + owner.Name() + "' has the operation " + event.operation);
+}
+
+void Animator::ReportEvent(const AnimatorController& c, const AnimationEvent& event,
+                           const std::string& problem) {
+    const auto id = static_cast<std::size_t>(event.id);
+    if (id >= m_eventReported.size() || m_eventReported[id]) return;
+    m_eventReported[id] = true;
+    Log("Animator on '" + DisplayName() + "': " + c.DisplayName() + ": the event " + event.operation +
+        " at " + Seconds(event.time) + ": " + problem);
+}
+
+// ---- Transitions ----
+
+int Animator::FindTransition(const AnimatorController& c, double t0, double t1) const {
+    const int state = m_current.state;
+    const double n0 = Normalized(c, state, t0);
+    const double n1 = Normalized(c, state, t1);
+    for (int i : c.AnyStateTransitions()) {
+        const AnimatorTransition& t = c.Transitions()[static_cast<std::size_t>(i)];
+        if (t.to != state && Allows(c, t, n0, n1)) return i;
+    }
+    for (int i : c.States()[static_cast<std::size_t>(state)].transitions) {
+        if (Allows(c, c.Transitions()[static_cast<std::size_t>(i)], n0, n1)) return i;
+    }
+    return -1;
+}
+
+bool Animator::Allows(const AnimatorController& c, const AnimatorTransition& t, double n0, double n1) const {
+    if (t.hasExitTime) {
+        const double exit = t.exitTime;
+        if (n1 < exit) return false;
+        if (c.States()[static_cast<std::size_t>(m_current.state)].loop) {
+            // Only in the frame that passes exit, exit + 1, ...: the latest such point must be new.
+            const double passed = exit + std::floor(n1 - exit);
+            if (passed <= n0) return false;
+        }
+    }
+    for (const AnimatorCondition& condition : t.conditions)
+        if (!Holds(c, condition)) return false;
+    return true;
+}
+
+bool Animator::Holds(const AnimatorController& c, const AnimatorCondition& condition) const {
+    using Test = AnimatorCondition::Test;
+    const auto p = static_cast<std::size_t>(condition.parameter);
+    const AnimatorValue& v = m_values[p];
+    const bool isInt = c.Parameters()[p].kind == AnimatorParameterKind::Int;
+    switch (condition.test) {
+        case Test::Greater:
+            return isInt ? v.integer > condition.integer : v.number > condition.number;
+        case Test::Less:
+            return isInt ? v.integer < condition.integer : v.number < condition.number;
+        case Test::Equals:
+            return v.integer == condition.integer;
+        case Test::NotEquals:
+            return v.integer != condition.integer;
+        case Test::IsTrue:
+        case Test::TriggerSet:
+            return v.flag;
+        case Test::IsFalse:
+            return !v.flag;
+    }
+    return false;
+}
+
+void Animator::Take(const AnimatorController& c, int transition) {
+    const AnimatorTransition& t = c.Transitions()[static_cast<std::size_t>(transition)];
+    for (const AnimatorCondition& condition : t.conditions) {
+        if (condition.test == AnimatorCondition::Test::TriggerSet)
+            m_values[static_cast<std::size_t>(condition.parameter)].flag = false;
+    }
+    m_fading = t.duration > 0;
+    if (m_fading) {
+        m_previous = m_current;
+        m_fadeTime = 0;
+        m_fadeDuration = t.duration;
+        Hold(c);
+    }
+    Enter(c, t.to);
+}
+
+// ---- The pose ----
+
+void Animator::Hold(const AnimatorController& c) {
+    using Property = AnimatedBinding::Property;
+    for (std::size_t i = 0; i < m_targets.size(); ++i) {
+        Target& t = m_targets[i];
+        switch (c.Bindings()[i].property) {
+            case Property::Position:
+                if (const Transform* tr = t.transform.Get())
+                    t.held = {tr->LocalPosition().x, tr->LocalPosition().y, 0, 0};
+                break;
+            case Property::Scale:
+                if (const Transform* tr = t.transform.Get())
+                    t.held = {tr->LocalScale().x, tr->LocalScale().y, 0, 0};
+                break;
+            case Property::Rotation:
+                if (const Transform* tr = t.transform.Get()) t.held[0] = tr->LocalRotation();
+                break;
+            case Property::Color:
+                if (t.tintOwner) {
+                    const Color col = t.tint->GetColor();
+                    t.held = {col.r, col.g, col.b, col.a};
+                }
+                break;
+            case Property::Sprite:
+                t.held[0] = -1;  // the held sprite itself
+                t.heldSprite = t.renderer ? t.renderer->GetSprite() : nullptr;
+                break;
+            case Property::Active:
+                t.held[0] = t.object && t.object->ActiveSelf() ? 1.0f : 0.0f;
+                break;
+        }
+    }
+}
+
+void Animator::Sample(const AnimatorController& c, const Playback& playback, bool toSide) {
+    const AnimatorState& s = c.States()[static_cast<std::size_t>(playback.state)];
+    if (s.clip < 0) return;
+    const AnimationClip& clip = c.Clips()[static_cast<std::size_t>(s.clip)];
+    const float time = ClipTime(clip, s.loop, playback.time);
+    for (const AnimationCurve& curve : clip.curves) {
+        Target& t = m_targets[static_cast<std::size_t>(curve.binding)];
+        Evaluate(curve, time, toSide ? t.to : t.from);
+        (toSide ? t.toChannels : t.fromChannels) |= curve.channels;
+    }
+}
+
+void Animator::Apply(const AnimatorController& c) {
+    for (Target& t : m_targets) t.fromChannels = t.toChannels = 0;
+    Sample(c, m_current, true);
+    double weight = 1;
+    if (m_fading) {
+        Sample(c, m_previous, false);
+        weight = std::min(1.0, m_fadeTime / m_fadeDuration);
+    }
+    const float w = static_cast<float>(weight);
+    for (std::size_t i = 0; i < m_targets.size(); ++i) {
+        Target& t = m_targets[i];
+        const std::uint8_t channels = t.fromChannels | t.toChannels;
+        if (!channels) continue;
+        const auto property = c.Bindings()[i].property;
+        const bool stepped =
+            property == AnimatedBinding::Property::Sprite || property == AnimatedBinding::Property::Active;
+        std::array<float, 4> value{};
+        for (std::size_t ch = 0; ch < 4; ++ch) {
+            const unsigned bit = 1u << ch;
+            if (!(channels & bit)) continue;
+            const float a = (t.fromChannels & bit) ? t.from[ch] : t.held[ch];
+            const float b = (t.toChannels & bit) ? t.to[ch] : t.held[ch];
+            if (!m_fading)
+                value[ch] = b;
+            else
+                value[ch] = stepped ? (w < 0.5f ? a : b) : a + (b - a) * w;
+        }
+        Write(c, i, t, channels, value);
+    }
+}
+
+void Animator::Write(const AnimatorController& c, std::size_t binding, Target& t, std::uint8_t channels,
+                     const std::array<float, 4>& v) {
+    // Writing only what changed keeps still objects still for the physics, which watches transforms.
+    switch (c.Bindings()[binding].property) {
+        case AnimatedBinding::Property::Position: {
+            Transform* tr = t.transform.Get();
+            if (!tr) return;
+            const Vector3 was = tr->LocalPosition();
+            Vector3 now = was;
+            if (channels & 1) now.x = v[0];
+            if (channels & 2) now.y = v[1];
+            if (now.x != was.x || now.y != was.y) tr->SetLocalPosition(now);
+            return;
+        }
+        case AnimatedBinding::Property::Scale: {
+            Transform* tr = t.transform.Get();
+            if (!tr) return;
+            const Vector3 was = tr->LocalScale();
+            Vector3 now = was;
+            if (channels & 1) now.x = v[0];
+            if (channels & 2) now.y = v[1];
+            if (now.x != was.x || now.y != was.y) tr->SetLocalScale(now);
+            return;
+        }
+        case AnimatedBinding::Property::Rotation: {
+            Transform* tr = t.transform.Get();
+            if (tr && tr->LocalRotation() != v[0]) tr->SetLocalRotation(v[0]);
+            return;
+        }
+        case AnimatedBinding::Property::Color: {
+            if (!t.tintOwner) return;
+            const Color was = t.tint->GetColor();
+            Color now = was;
+            if (channels & 1) now.r = v[0];
+            if (channels & 2) now.g = v[1];
+            if (channels & 4) now.b = v[2];
+            if (channels & 8) now.a = v[3];
+            if (!(now == was)) t.tint->SetColor(now);
+            return;
+        }
+        case AnimatedBinding::Property::Sprite: {
+            SpriteRenderer* renderer = t.renderer.Get();
+            if (!renderer) return;
+            const int index = static_cast<int>(v[0]);
+            Sprite* sprite = index >= 0 ? c.SpriteAt(index) : t.heldSprite.Get();
+            if (index >= 0 && !sprite) return;  // it failed to load, and was reported then
+            if (renderer->GetSprite() != sprite) renderer->SetSprite(sprite);
+            return;
+        }
+        case AnimatedBinding::Property::Active: {
+            GameObject* object = t.object.Get();
+            const bool active = v[0] >= 0.5f;
+            if (object && object->ActiveSelf() != active) object->SetActive(active);
+            return;
+        }
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,133 @@
+// The animator: plays an animator controller on its object and the objects under it, steered by named
+// parameters that game code and scene wiring set.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/anim/animator_controller.hpp"
+#include "platform/core/component.hpp"
+
+namespace platform {
+
+class Sprite;
+class SpriteRenderer;
+class Tintable;
+
+/// Targets are found, and parameter names looked up, when a controller is first played; every frame
+/// after that works on indices. A disabled animator (or one on an inactive object) keeps its state and
+/// parameters and carries on where it stopped when it is enabled again.
+class Animator final : public Component {
+public:
+    Animator();
+    ~Animator() override;
+
+    AnimatorController* Controller() const { return m_Controller.Get(); }
+    /// Another controller starts afresh: its parameter defaults, its default state.
+    void SetController(AnimatorController* controller) { m_Controller = controller; }
+
+    // Parameters by name. A name the controller does not declare, or of another kind, is reported
+    // once and otherwise ignored; getters then return 0 / false.
+    void SetFloat(const std::string& name, float value);
+    void SetInteger(const std::string& name, int value);
+    void SetBool(const std::string& name, bool value);
+    /// Stays set until a transition that tests it is taken, or ResetTrigger clears it.
+    void SetTrigger(const std::string& name);
+    void ResetTrigger(const std::string& name);
+    float GetFloat(const std::string& name) const;
+    int GetInteger(const std::string& name) const;
+    bool GetBool(const std::string& name) const;
+    bool GetTrigger(const std::string& name) const;
+
+    /// Switches to a state at once, without a cross-fade, as if it had just been entered (its events
+    /// at time 0 fire now). The pose follows at the next animation step.
+    void Play(const std::string& state);
+    /// The playing state; empty before the first step.
+    const std::string& CurrentState() const;
+    /// Passes of the playing state's clip so far (1.5: half-way through the second); 1 for a state
+    /// without a clip or with a clip of length 0.
+    float NormalizedTime() const;
+    bool InTransition() const { return m_fading; }
+    /// Finds the animated objects and components again, after children were added or renamed.
+    void Rebind();
+
+    void Describe(Fields& fields) override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    /// The enabled animators on active objects, in creation order: what the animation service steps.
+    static const std::vector<Animator*>& Live();
+
+private:
+    friend class AnimationService;
+
+    struct Playback {
+        int state = -1;
+        double time = 0;  // seconds of clip time since the state was entered, not wrapped
+    };
+    /// The resolved target of one binding of the controller, and this frame's values for it.
+    struct Target {
+        Ref<Transform> transform;
+        Ref<GameObject> object;
+        Ref<Component> tintOwner;
+        Tintable* tint = nullptr;  // tintOwner seen as a Tintable
+        Ref<SpriteRenderer> renderer;
+        Ref<Sprite> heldSprite;
+        std::array<float, 4> held{};  // the value when the running cross-fade began
+        std::array<float, 4> from{};
+        std::array<float, 4> to{};
+        std::uint8_t fromChannels = 0;
+        std::uint8_t toChannels = 0;
+    };
+
+    /// One frame: advance, fire events, take a transition, write the pose.
+    void Step(float deltaTime);
+
+    void Bind(const AnimatorController& c);
+    void BindTargets(const AnimatorController& c);
+    void EnsureValues(const AnimatorController& c);
+    int FindParameter(const std::string& name, AnimatorParameterKind kind) const;
+    const AnimatorValue& ValueAt(int index) const;
+    bool AlreadyReported(const std::string& name) const;
+
+    void Enter(const AnimatorController& c, int state);
+    void FireEvents(const AnimatorController& c, const AnimationClip& clip, bool loop, double t0, double t1,
+                    bool fromStart);
+    void Invoke(const AnimatorController& c, const AnimationEvent& event,
+                const std::shared_ptr<Object::Life>& life);
+    void ReportEvent(const AnimatorController& c, const AnimationEvent& event, const std::string& problem);
+    double Speed(const AnimatorController& c, int state) const;
+    double Normalized(const AnimatorController& c, int state, double time) const;
+    int FindTransition(const AnimatorController& c, double t0, double t1) const;
+    bool Allows(const AnimatorController& c, const AnimatorTransition& t, double n0, double n1) const;
+    bool Holds(const AnimatorController& c, const AnimatorCondition& condition) const;
+    void Take(const AnimatorController& c, int transition);
+    void Hold(const AnimatorController& c);
+    void Sample(const AnimatorController& c, const Playback& playback, bool toSide);
+    void Apply(const AnimatorController& c);
+    void Write(const AnimatorController& c, std::size_t binding, Target& target, std::uint8_t channels,
+               const std::array<float, 4>& value);
+
+    Ref<AnimatorController> m_Controller;
+
+    Ref<const AnimatorController> m_valuesFor;  // the controller m_values were made for
+    Ref<const AnimatorController> m_boundFor;   // the controller m_targets were made for
+    std::vector<AnimatorValue> m_values;
+    std::vector<Target> m_targets;
+    std::vector<bool> m_eventReported;
+    mutable std::vector<std::string> m_reportedNames;
+    Playback m_current;
+    Playback m_previous;  // the state being faded out
+    bool m_fading = false;
+    bool m_listed = false;
+    double m_fadeTime = 0;
+    double m_fadeDuration = 0;
+    std::uint32_t m_generation = 0;  // counts state entries, so that an event's jump is noticed
+    std::uint64_t m_order;
+};
+
+}  // namespace platform

@@ -1,0 +1,973 @@
+#include "platform/physics/world.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/log.hpp"
+#include "platform/physics/polygon_split.hpp"
+
+namespace platform::physics_detail {
+namespace {
+
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+// Handlers may cause more exits (a body switched off); past this many rounds they wait for the next step.
+constexpr int kDeliveryRounds = 4;
+// Box2D refuses chain points closer than its linear slop; keep a margin for rounding.
+constexpr float kMinPointGap = 2.0f * b2_linearSlop;
+// Below this, Box2D's polygon centroid and mass asserts fire.
+constexpr double kMinTwiceArea = 2.0e-5;
+
+Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+
+bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+b2BodyType ToB2(BodyType2D type) {
+    switch (type) {
+        case BodyType2D::Kinematic: return b2_kinematicBody;
+        case BodyType2D::Static: return b2_staticBody;
+        case BodyType2D::Dynamic: break;
+    }
+    return b2_dynamicBody;
+}
+
+bool Moving(const b2Body* b) { return b->GetType() != b2_staticBody && b->IsAwake(); }
+
+bool SamePlacement(const Affine2D& x, const Affine2D& y) {
+    constexpr float e = 1e-5f;
+    return std::fabs(x.a - y.a) < e && std::fabs(x.b - y.b) < e && std::fabs(x.c - y.c) < e &&
+           std::fabs(x.d - y.d) < e && std::fabs(x.tx - y.tx) < e && std::fabs(x.ty - y.ty) < e;
+}
+
+bool SameScale(Vector3 a, Vector3 b) {
+    return std::fabs(a.x - b.x) < 1e-6f && std::fabs(a.y - b.y) < 1e-6f;
+}
+
+std::pair<const Collider2D*, const Collider2D*> PairKey(const Collider2D& a, const Collider2D& b) {
+    if (&b < &a) return {&b, &a};
+    return {&a, &b};
+}
+
+}  // namespace
+
+Settings& GlobalSettings() {
+    static Settings settings;
+    return settings;
+}
+
+World* CurrentWorld() {
+    if (Physics2DService* service = Physics2DService::Current(); service && service->GetWorld())
+        return service->GetWorld();
+    static bool warned = false;
+    if (!warned) {
+        warned = true;
+        Log("physics: the engine has no Physics2DService; Rigidbody2D, colliders and joints do nothing");
+    }
+    return nullptr;
+}
+
+World::World() : m_world(ToB2(GlobalSettings().gravity)) {
+    m_world.SetContactListener(this);
+    m_world.SetContactFilter(this);
+    m_world.SetDestructionListener(this);
+    m_settingsSeen = GlobalSettings().generation;
+    m_events.reserve(64);
+    m_delivering.reserve(64);
+    m_touching.reserve(64);
+    m_scratchColliders.reserve(8);
+}
+
+World::~World() {
+    // Components can outlive the world only when the service goes first; they must find nothing then.
+    m_world.SetContactListener(nullptr);
+    m_world.SetDestructionListener(nullptr);
+    for (BodySlot* s : m_slots) {
+        s->body = nullptr;
+        s->index = kNoIndex;
+        if (s->rigidbody) s->rigidbody->m_world = nullptr;
+    }
+    for (Collider2D* c : m_colliders) {
+        c->m_fixtures.clear();
+        c->m_slot = nullptr;
+        c->m_attached = nullptr;
+        c->m_world = nullptr;
+        c->m_index = kNoIndex;
+    }
+    for (FixedJoint2D* j : m_joints) {
+        j->m_joint = nullptr;
+        j->m_world = nullptr;
+        j->m_index = kNoIndex;
+    }
+}
+
+// ---- Bodies ----
+
+void World::AddSlot(BodySlot& slot) {
+    slot.index = m_slots.size();
+    slot.serial = m_nextSerial++;
+    m_slots.push_back(&slot);
+    m_orderDirty = true;
+}
+
+void World::RemoveSlot(BodySlot& slot) {
+    if (slot.index == kNoIndex || slot.index >= m_slots.size()) return;
+    BodySlot* moved = m_slots.back();
+    m_slots[slot.index] = moved;
+    moved->index = slot.index;
+    m_slots.pop_back();
+    slot.index = kNoIndex;
+    m_orderDirty = true;
+}
+
+void World::RegisterRigidbody(Rigidbody2D& rb) {
+    rb.m_world = this;
+    EnsureBody(rb);
+}
+
+bool World::EnsureBody(Rigidbody2D& rb) {
+    if (rb.m_slot.body) return true;
+    // A body made before Awake would never be destroyed: OnDestroy only follows Awake.
+    if (!rb.m_woken || rb.m_world != this) return false;
+    Transform& t = rb.transform();
+    Vector3 p = t.Position();
+    float angle = t.Rotation();
+    if (!Finite(p) || !std::isfinite(angle)) {
+        Log("Rigidbody2D on '" + rb.gameObject().Name() + "': its transform is not finite; placed at the origin");
+        p = {};
+        angle = 0;
+    }
+    b2BodyDef def;
+    def.type = ToB2(rb.m_BodyType);
+    def.position.Set(p.x, p.y);
+    def.angle = angle * kRadiansPerDegree;
+    def.enabled = false;
+    def.linearVelocity = ToB2(rb.m_velocity);
+    def.angularVelocity = rb.m_angularVelocity * kRadiansPerDegree;
+    def.gravityScale = std::isfinite(rb.m_GravityScale) ? rb.m_GravityScale : 1.0f;
+    def.fixedRotation = rb.m_FreezeRotation;
+    def.linearDamping = std::isfinite(rb.m_LinearDamping) ? std::max(0.0f, rb.m_LinearDamping) : 0.0f;
+    def.angularDamping = std::isfinite(rb.m_AngularDamping) ? std::max(0.0f, rb.m_AngularDamping) : 0.0f;
+    def.bullet = rb.m_ContinuousCollision;
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&rb.m_slot);
+
+    BodySlot& slot = rb.m_slot;
+    slot.body = m_world.CreateBody(&def);
+    slot.transform = &t;
+    slot.rigidbody = &rb;
+    slot.collider = nullptr;
+    slot.version = t.Version();
+    slot.scale = t.LossyScale();
+    AddSlot(slot);
+    m_jointsDirty = true;
+    AdoptColliders(rb, t);
+    if (rb.m_Mass > 0) ApplyMass(rb);
+    UpdateEnabled(rb);
+    return true;
+}
+
+void World::AdoptColliders(Rigidbody2D& rb, Transform& t) {
+    for (const auto& component : t.gameObject().Components()) {
+        auto* c = dynamic_cast<Collider2D*>(component.get());
+        if (!c || c->m_world != this || !c->m_slot || c->m_attached == &rb) continue;
+        if (c->gameObject().GetComponentInParent<Rigidbody2D>() == &rb) Rehome(*c);
+    }
+    for (Transform* child : t.Children()) AdoptColliders(rb, *child);
+}
+
+void World::UnregisterRigidbody(Rigidbody2D& rb) {
+    BodySlot& slot = rb.m_slot;
+    if (slot.body) {
+        // Colliders that stay go to the next body up, or stand alone.
+        std::vector<Collider2D*> colliders;
+        for (b2Fixture* f = slot.body->GetFixtureList(); f; f = f->GetNext())
+            if (Collider2D* c = ColliderOf(f); c && std::find(colliders.begin(), colliders.end(), c) == colliders.end())
+                colliders.push_back(c);
+        for (Collider2D* c : colliders) DetachCollider(*c);
+        m_destroying = slot.body;
+        m_world.DestroyBody(slot.body);
+        m_destroying = nullptr;
+        slot.body = nullptr;
+        RemoveSlot(slot);
+        for (Collider2D* c : colliders)
+            if (c->IsActiveAndEnabled()) AttachCollider(*c);
+    }
+    rb.m_world = nullptr;
+}
+
+void World::UpdateEnabled(Rigidbody2D& rb) {
+    b2Body* body = rb.m_slot.body;
+    if (!body) return;
+    const bool want = rb.IsActiveAndEnabled() && rb.m_Simulated;
+    if (want == body->IsEnabled()) return;
+    if (want) {
+        Teleport(rb.m_slot, rb.transform().Version());
+        body->SetEnabled(true);
+    } else {
+        body->SetEnabled(false);
+    }
+}
+
+void World::ApplyBodySettings(Rigidbody2D& rb) {
+    b2Body* body = rb.m_slot.body;
+    if (!body) return;
+    if (body->GetType() != ToB2(rb.m_BodyType)) body->SetType(ToB2(rb.m_BodyType));
+    if (std::isfinite(rb.m_GravityScale)) body->SetGravityScale(rb.m_GravityScale);
+    body->SetFixedRotation(rb.m_FreezeRotation);
+    if (std::isfinite(rb.m_LinearDamping)) body->SetLinearDamping(std::max(0.0f, rb.m_LinearDamping));
+    if (std::isfinite(rb.m_AngularDamping)) body->SetAngularDamping(std::max(0.0f, rb.m_AngularDamping));
+    body->SetBullet(rb.m_ContinuousCollision);
+    ApplyMass(rb);
+    body->SetAwake(true);
+}
+
+void World::ApplyMass(Rigidbody2D& rb) {
+    b2Body* body = rb.m_slot.body;
+    if (!body || body->GetType() != b2_dynamicBody) return;
+    body->ResetMassData();
+    if (!(rb.m_Mass > 0) || !std::isfinite(rb.m_Mass)) return;
+    b2MassData mass;
+    body->GetMassData(&mass);
+    // Inertia grows with mass for the same shapes.
+    if (mass.mass > 0) mass.I *= rb.m_Mass / mass.mass;
+    mass.mass = rb.m_Mass;
+    body->SetMassData(&mass);
+}
+
+void World::Teleport(BodySlot& slot, std::uint64_t version) {
+    Transform& t = *slot.transform;
+    const Vector3 p = t.Position();
+    const float angle = t.Rotation();
+    if (Finite(p) && std::isfinite(angle)) slot.body->SetTransform({p.x, p.y}, angle * kRadiansPerDegree);
+    slot.body->SetAwake(true);
+    slot.version = version;
+    if (const Vector3 s = t.LossyScale(); !SameScale(s, slot.scale)) {
+        slot.scale = s;
+        RebuildFixturesOn(slot);
+    }
+    // A lone collider moved under a Rigidbody2D joins it (after the loop over bodies).
+    if (slot.collider && slot.collider->gameObject().GetComponentInParent<Rigidbody2D>())
+        m_scratchColliders.push_back(slot.collider);
+}
+
+void World::RebuildFixturesOn(BodySlot& slot) {
+    std::vector<Collider2D*> colliders;
+    for (b2Fixture* f = slot.body->GetFixtureList(); f; f = f->GetNext())
+        if (Collider2D* c = ColliderOf(f); c && std::find(colliders.begin(), colliders.end(), c) == colliders.end())
+            colliders.push_back(c);
+    for (Collider2D* c : colliders) RebuildCollider(*c);
+}
+
+b2Body* World::Ground() {
+    if (!m_ground) {
+        b2BodyDef def;
+        m_ground = m_world.CreateBody(&def);
+    }
+    return m_ground;
+}
+
+// ---- Colliders ----
+
+void World::RegisterCollider(Collider2D& c) {
+    c.m_world = this;
+    c.m_index = m_colliders.size();
+    m_colliders.push_back(&c);
+}
+
+void World::UnregisterCollider(Collider2D& c) {
+    DetachCollider(c);
+    std::erase_if(m_ignored, [&c](const auto& pair) { return pair.first == &c || pair.second == &c; });
+    std::erase(m_scratchColliders, &c);
+    if (c.m_index < m_colliders.size()) {
+        Collider2D* moved = m_colliders.back();
+        m_colliders[c.m_index] = moved;
+        moved->m_index = c.m_index;
+        m_colliders.pop_back();
+    }
+    c.m_index = kNoIndex;
+    c.m_world = nullptr;
+}
+
+void World::AttachCollider(Collider2D& c) {
+    if (c.m_slot) return;
+    Rigidbody2D* rb = c.gameObject().GetComponentInParent<Rigidbody2D>();
+    if (rb && rb->m_world == this && EnsureBody(*rb)) {
+        c.m_attached = rb;
+        c.m_slot = &rb->m_slot;
+    } else {
+        // No body above (or one not awake yet, which adopts this collider when it wakes): stand alone.
+        BodySlot& slot = c.m_ownSlot;
+        Transform& t = c.transform();
+        Vector3 p = t.Position();
+        float angle = t.Rotation();
+        if (!Finite(p) || !std::isfinite(angle)) {
+            Warn(c, "its transform is not finite; placed at the origin");
+            p = {};
+            angle = 0;
+        }
+        b2BodyDef def;
+        def.type = b2_staticBody;
+        def.position.Set(p.x, p.y);
+        def.angle = angle * kRadiansPerDegree;
+        def.userData.pointer = reinterpret_cast<std::uintptr_t>(&slot);
+        slot.body = m_world.CreateBody(&def);
+        slot.transform = &t;
+        slot.rigidbody = nullptr;
+        slot.collider = &c;
+        slot.version = t.Version();
+        slot.scale = t.LossyScale();
+        AddSlot(slot);
+        c.m_attached = nullptr;
+        c.m_slot = &slot;
+    }
+    c.m_onChild = &c.gameObject() != &c.m_slot->transform->gameObject();
+    c.m_layer = c.gameObject().Layer();
+    c.m_seenVersion = c.transform().Version();
+    CreateFixtures(c);
+    if (c.m_attached && c.m_attached->m_Mass > 0) ApplyMass(*c.m_attached);
+}
+
+void World::DetachCollider(Collider2D& c) {
+    if (!c.m_slot) return;
+    DestroyFixtures(c);
+    if (c.m_slot == &c.m_ownSlot) {
+        if (c.m_ownSlot.body) m_world.DestroyBody(c.m_ownSlot.body);
+        c.m_ownSlot.body = nullptr;
+        RemoveSlot(c.m_ownSlot);
+    } else if (c.m_attached && c.m_attached->m_Mass > 0) {
+        ApplyMass(*c.m_attached);
+    }
+    c.m_slot = nullptr;
+    c.m_attached = nullptr;
+}
+
+void World::Rehome(Collider2D& c) {
+    DetachCollider(c);
+    if (c.IsActiveAndEnabled()) AttachCollider(c);
+}
+
+void World::RebuildCollider(Collider2D& c, bool keepContacts) {
+    if (!c.m_slot) return;
+    if (!keepContacts || c.m_fixtures.empty() || !ReshapeFixtures(c)) {
+        DestroyFixtures(c);
+        CreateFixtures(c);
+    }
+    if (c.m_attached && c.m_attached->m_Mass > 0) ApplyMass(*c.m_attached);
+}
+
+void World::UpdateMaterial(Collider2D& c) {
+    for (b2Fixture* f : c.m_fixtures) {
+        f->SetFriction(std::isfinite(c.m_Friction) ? std::max(0.0f, c.m_Friction) : 0.0f);
+        f->SetRestitution(std::isfinite(c.m_Bounciness) ? std::max(0.0f, c.m_Bounciness) : 0.0f);
+        f->SetDensity(std::isfinite(c.m_Density) ? std::max(0.0f, c.m_Density) : 0.0f);
+    }
+    if (c.m_attached) ApplyMass(*c.m_attached);
+}
+
+void World::DestroyFixtures(Collider2D& c) {
+    if (c.m_slot && c.m_slot->body)
+        for (b2Fixture* f : c.m_fixtures) c.m_slot->body->DestroyFixture(f);
+    c.m_fixtures.clear();
+}
+
+Affine2D World::PlacementOf(const Collider2D& c, const BodySlot& slot) const {
+    const Transform& body = *slot.transform;
+    const Affine2D frame = Affine2D::Compose(body.Position(), body.Rotation(), Vector3::One());
+    return frame.Inverse() * c.transform().LocalToWorld();
+}
+
+void World::Warn(Collider2D& c, const std::string& what) {
+    if (c.m_warned) return;
+    c.m_warned = true;
+    Log(TypeNameOf(typeid(c)) + " on '" + c.gameObject().Name() + "': " + what);
+}
+
+template <class Emit>
+void World::BuildShapes(Collider2D& c, Emit&& emit) {
+    Outline outline;
+    c.GetOutline(outline);
+    const Affine2D m = PlacementOf(c, *c.m_slot);
+    c.m_placement = m;
+    auto place = [&m](Vector2 p) {
+        const Vector3 w = m.Apply(Vector3(p));
+        return b2Vec2(w.x, w.y);
+    };
+
+    switch (outline.kind) {
+        case Outline::Kind::Circle: {
+            const float scale = std::max(std::hypot(m.a, m.c), std::hypot(m.b, m.d));
+            const float radius = std::fabs(outline.radius) * scale;
+            const b2Vec2 centre = place(outline.centre);
+            if (!std::isfinite(radius) || !centre.IsValid()) return Warn(c, "its size is not a finite number");
+            if (radius < b2_linearSlop) return Warn(c, "the radius is too small to simulate");
+            b2CircleShape shape;
+            shape.m_p = centre;
+            shape.m_radius = radius;
+            emit(shape);
+            return;
+        }
+        case Outline::Kind::Polygon: {
+            if (outline.points.empty()) return;  // not given yet: code sets the points after adding it
+            std::vector<std::vector<Vector2>> pieces;
+            std::string error;
+            if (outline.convex && outline.points.size() <= b2_maxPolygonVertices) {
+                pieces.push_back(outline.points);
+            } else if (!SplitConvex(outline.points, b2_maxPolygonVertices, pieces, error)) {
+                return Warn(c, "the outline " + error);
+            }
+            int made = 0;
+            for (const auto& piece : pieces) {
+                b2Vec2 corners[b2_maxPolygonVertices];
+                Vector2 placed[b2_maxPolygonVertices];
+                int count = 0;
+                for (Vector2 p : piece) {
+                    const b2Vec2 q = place(p);
+                    if (!q.IsValid()) return Warn(c, "its size is not a finite number");
+                    bool near = false;
+                    for (int k = 0; k < count && !near; ++k)
+                        near = b2DistanceSquared(q, corners[k]) < kMinPointGap * kMinPointGap;
+                    if (near || count == b2_maxPolygonVertices) continue;
+                    placed[count] = FromB2(q);
+                    corners[count++] = q;
+                }
+                if (count < 3 || std::fabs(TwiceArea({placed, static_cast<std::size_t>(count)})) < kMinTwiceArea)
+                    continue;
+                b2PolygonShape shape;
+                shape.Set(corners, count);
+                emit(shape);
+                ++made;
+            }
+            if (made == 0) Warn(c, "the shape is too small to simulate");
+            return;
+        }
+        case Outline::Kind::Chain:
+        case Outline::Kind::TwoSidedEdges: {
+            std::vector<b2Vec2> points;
+            points.reserve(outline.points.size());
+            for (Vector2 p : outline.points) {
+                const b2Vec2 q = place(p);
+                if (!q.IsValid()) return Warn(c, "a point is not a finite number");
+                if (!points.empty() && b2DistanceSquared(q, points.back()) <= kMinPointGap * kMinPointGap) continue;
+                points.push_back(q);
+            }
+            if (points.size() < 2) return Warn(c, "needs at least 2 points apart");
+            if (outline.kind == Outline::Kind::TwoSidedEdges) {
+                for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+                    b2EdgeShape edge;
+                    edge.SetTwoSided(points[i], points[i + 1]);
+                    emit(edge);
+                }
+                return;
+            }
+            // Box2D's chains are solid on the right of their direction, ours on the left; a mirrored
+            // object keeps its solid side where its points say.
+            const bool mirrored = m.a * m.d - m.b * m.c < 0;
+            if (!mirrored) std::reverse(points.begin(), points.end());
+            const std::size_t n = points.size();
+            const b2Vec2 before = points[0] + (points[0] - points[1]);
+            const b2Vec2 after = points[n - 1] + (points[n - 1] - points[n - 2]);
+            b2ChainShape chain;
+            chain.CreateChain(points.data(), static_cast<int32>(n), before, after);
+            emit(chain);
+            return;
+        }
+    }
+}
+
+void World::CreateFixtures(Collider2D& c) {
+    b2Body* body = c.m_slot->body;
+    b2FixtureDef def;
+    def.friction = std::isfinite(c.m_Friction) ? std::max(0.0f, c.m_Friction) : 0.0f;
+    def.restitution = std::isfinite(c.m_Bounciness) ? std::max(0.0f, c.m_Bounciness) : 0.0f;
+    def.density = std::isfinite(c.m_Density) ? std::max(0.0f, c.m_Density) : 0.0f;
+    def.isSensor = c.m_IsTrigger;
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
+    BuildShapes(c, [&](const b2Shape& shape) {
+        def.shape = &shape;
+        c.m_fixtures.push_back(body->CreateFixture(&def));
+    });
+}
+
+bool World::ReshapeFixtures(Collider2D& c) {
+    // Same kinds of shapes with as many children: overwrite them, so that contacts (and triggers) carry on.
+    std::size_t i = 0;
+    bool fits = true;
+    BuildShapes(c, [&](const b2Shape& shape) {
+        if (!fits || i >= c.m_fixtures.size()) {
+            fits = false;
+            return;
+        }
+        b2Shape* target = c.m_fixtures[i++]->GetShape();
+        if (target->GetType() != shape.GetType() || target->GetChildCount() != shape.GetChildCount()) {
+            fits = false;
+            return;
+        }
+        switch (shape.GetType()) {
+            case b2Shape::e_circle:
+                *static_cast<b2CircleShape*>(target) = static_cast<const b2CircleShape&>(shape);
+                break;
+            case b2Shape::e_polygon:
+                *static_cast<b2PolygonShape*>(target) = static_cast<const b2PolygonShape&>(shape);
+                break;
+            case b2Shape::e_edge:
+                *static_cast<b2EdgeShape*>(target) = static_cast<const b2EdgeShape&>(shape);
+                break;
+            case b2Shape::e_chain: {
+                const auto& from = static_cast<const b2ChainShape&>(shape);
+                auto* to = static_cast<b2ChainShape*>(target);
+                to->Clear();
+                to->CreateChain(from.m_vertices, from.m_count, from.m_prevVertex, from.m_nextVertex);
+                break;
+            }
+            case b2Shape::e_typeCount: break;
+        }
+    });
+    if (!fits || i != c.m_fixtures.size()) return false;
+    // Moving the body where it is refreshes the broad-phase boxes of the new shapes.
+    b2Body* body = c.m_slot->body;
+    body->SetTransform(body->GetPosition(), body->GetAngle());
+    body->ResetMassData();
+    return true;
+}
+
+// ---- Joints ----
+
+void World::RegisterJoint(FixedJoint2D& j) {
+    j.m_world = this;
+    j.m_index = m_joints.size();
+    m_joints.push_back(&j);
+}
+
+void World::UnregisterJoint(FixedJoint2D& j) {
+    DestroyJoint(j);
+    if (j.m_index < m_joints.size()) {
+        FixedJoint2D* moved = m_joints.back();
+        m_joints[j.m_index] = moved;
+        moved->m_index = j.m_index;
+        m_joints.pop_back();
+    }
+    j.m_index = kNoIndex;
+    j.m_world = nullptr;
+}
+
+void World::DestroyJoint(FixedJoint2D& j) {
+    if (b2Joint* joint = j.m_joint) {
+        j.m_joint = nullptr;
+        m_world.DestroyJoint(joint);
+    }
+}
+
+void World::CreateJoint(FixedJoint2D& j) {
+    DestroyJoint(j);
+    if (!j.IsActiveAndEnabled() || j.m_lostBody) return;
+    auto warn = [&j](const std::string& what) {
+        if (j.m_warned) return;
+        j.m_warned = true;
+        Log("FixedJoint2D on '" + j.gameObject().Name() + "': " + what);
+    };
+    Rigidbody2D* a = j.GetComponent<Rigidbody2D>();
+    if (!a) return warn("needs a Rigidbody2D on the same object");
+    if (a->m_world != this) return;
+    if (!EnsureBody(*a)) {
+        m_jointsDirty = true;  // its Rigidbody2D wakes later in the same load
+        return;
+    }
+    Rigidbody2D* b = j.m_ConnectedBody.Get();
+    b2Body* other = nullptr;
+    if (b) {
+        if (b == a) return warn("is connected to its own body");
+        if (b->m_world != this) return;
+        if (!EnsureBody(*b)) {
+            m_jointsDirty = true;
+            return;
+        }
+        other = b->m_slot.body;
+    } else {
+        other = Ground();
+    }
+    // The weld keeps the poses the bodies have now, as game code last placed them.
+    if (const auto v = a->transform().Version(); v != a->m_slot.version) Teleport(a->m_slot, v);
+    if (b)
+        if (const auto v = b->transform().Version(); v != b->m_slot.version) Teleport(b->m_slot, v);
+    b2WeldJointDef def;
+    def.Initialize(a->m_slot.body, other, a->m_slot.body->GetPosition());
+    def.collideConnected = j.m_EnableCollision;
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&j);
+    j.m_joint = m_world.CreateJoint(&def);
+}
+
+void World::SayGoodbye(b2Joint* joint) {
+    auto* j = reinterpret_cast<FixedJoint2D*>(joint->GetUserData().pointer);
+    if (!j) return;
+    j->m_joint = nullptr;
+    // Losing its own body, the joint comes back with a new Rigidbody2D; losing the other, it lets go.
+    if (joint->GetBodyA() != m_destroying) j->m_lostBody = true;
+    m_jointsDirty = true;
+}
+
+void World::SayGoodbye(b2Fixture* fixture) {
+    if (Collider2D* c = ColliderOf(fixture)) std::erase(c->m_fixtures, fixture);
+}
+
+// ---- Contacts ----
+
+bool World::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
+    const Collider2D* a = ColliderOf(fa);
+    const Collider2D* b = ColliderOf(fb);
+    if (!a || !b) return true;
+    const Settings& settings = GlobalSettings();
+    const int la = a->m_layer >= 0 && a->m_layer < 32 ? a->m_layer : 0;
+    if ((settings.collides[static_cast<std::size_t>(la)] & LayerBit(b->m_layer)) == 0) return false;
+    return m_ignored.empty() || !IsIgnored(*a, *b);
+}
+
+bool World::IsIgnored(const Collider2D& a, const Collider2D& b) const {
+    return m_ignored.contains(PairKey(a, b));
+}
+
+void World::IgnoreCollision(Collider2D& a, Collider2D& b, bool ignore) {
+    if (&a == &b) return;
+    const auto key = PairKey(a, b);
+    if (ignore) m_ignored.insert(key);
+    else m_ignored.erase(key);
+    // Flagged contacts are filtered again at the next step: ignored ones end there, others begin.
+    for (Collider2D* c : {&a, &b}) {
+        for (b2Fixture* f : c->m_fixtures) f->Refilter();
+        if (c->m_slot && c->m_slot->body) c->m_slot->body->SetAwake(true);
+    }
+}
+
+void World::BeginContact(b2Contact* contact) {
+    b2Fixture* fa = contact->GetFixtureA();
+    b2Fixture* fb = contact->GetFixtureB();
+    ContactEvent& e = m_events.emplace_back();
+    e.a = ColliderOf(fa);
+    e.b = ColliderOf(fb);
+    e.velocityA = fa->GetBody()->GetLinearVelocity();
+    e.velocityB = fb->GetBody()->GetLinearVelocity();
+    if (fa->IsSensor() || fb->IsSensor()) {
+        e.kind = EventKind::Trigger;
+        return;
+    }
+    e.kind = EventKind::Enter;
+    b2WorldManifold world;
+    contact->GetWorldManifold(&world);
+    e.count = static_cast<std::uint8_t>(contact->GetManifold()->pointCount);
+    e.normal = world.normal;
+    for (int i = 0; i < e.count; ++i) {
+        e.points[static_cast<std::size_t>(i)] = world.points[i];
+        e.separations[static_cast<std::size_t>(i)] = world.separations[i];
+    }
+    m_touching.push_back({contact, true});
+}
+
+void World::EndContact(b2Contact* contact) {
+    auto it = std::find_if(m_touching.begin(), m_touching.end(),
+                           [contact](const TouchRecord& r) { return r.contact == contact; });
+    if (it == m_touching.end()) return;  // a trigger pair: no exit message
+    *it = m_touching.back();
+    m_touching.pop_back();
+    b2Fixture* fa = contact->GetFixtureA();
+    b2Fixture* fb = contact->GetFixtureB();
+    ContactEvent& e = m_events.emplace_back();
+    e.kind = EventKind::Exit;
+    e.a = ColliderOf(fa);
+    e.b = ColliderOf(fb);
+    e.velocityA = fa->GetBody()->GetLinearVelocity();
+    e.velocityB = fb->GetBody()->GetLinearVelocity();
+}
+
+// ---- Stepping ----
+
+void World::Step(float dt) {
+    BeforeStep();
+    m_world.Step(dt, kVelocityIterations, kPositionIterations);
+    ++m_stepCount;
+    AfterStep();
+    Deliver();
+}
+
+void World::BeforeStep() {
+    const Settings& settings = GlobalSettings();
+    if (settings.generation != m_settingsSeen) {
+        m_settingsSeen = settings.generation;
+        m_world.SetGravity(ToB2(settings.gravity));
+        for (Collider2D* c : m_colliders)
+            for (b2Fixture* f : c->m_fixtures) f->Refilter();
+        for (BodySlot* s : m_slots) s->body->SetAwake(true);
+    }
+
+    m_scratchColliders.clear();
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        BodySlot& slot = *m_slots[i];
+        if (!slot.body->IsEnabled()) continue;
+        if (slot.transform->Parent() != slot.parent) m_orderDirty = true;
+        if (const auto v = slot.transform->Version(); v != slot.version) Teleport(slot, v);
+    }
+    for (std::size_t i = 0; i < m_colliders.size(); ++i) {
+        Collider2D& c = *m_colliders[i];
+        if (!c.m_slot) continue;
+        if (const int layer = c.gameObject().Layer(); layer != c.m_layer) {
+            c.m_layer = layer;
+            for (b2Fixture* f : c.m_fixtures) f->Refilter();
+        }
+        if (!c.m_onChild) continue;
+        const auto v = c.transform().Version();
+        if (v == c.m_seenVersion) continue;
+        c.m_seenVersion = v;
+        if (c.gameObject().GetComponentInParent<Rigidbody2D>() != c.m_attached) m_scratchColliders.push_back(&c);
+        else if (!SamePlacement(PlacementOf(c, *c.m_slot), c.m_placement)) RebuildCollider(c);
+    }
+    // Moving between bodies changes the lists walked above: done last.
+    for (std::size_t i = 0; i < m_scratchColliders.size(); ++i) Rehome(*m_scratchColliders[i]);
+    m_scratchColliders.clear();
+
+    if (m_jointsDirty) {
+        m_jointsDirty = false;
+        for (std::size_t i = 0; i < m_joints.size(); ++i)
+            if (!m_joints[i]->m_joint && m_joints[i]->IsActiveAndEnabled()) CreateJoint(*m_joints[i]);
+    }
+}
+
+void World::OrderSlots() {
+    // Parents are written before their children, so that a child's world pose is not moved after.
+    for (BodySlot* s : m_slots) {
+        s->parent = s->transform->Parent();
+        s->depth = 0;
+        for (const Transform* t = s->parent; t; t = t->Parent()) ++s->depth;
+    }
+    std::sort(m_slots.begin(), m_slots.end(), [](const BodySlot* x, const BodySlot* y) {
+        return x->depth != y->depth ? x->depth < y->depth : x->serial < y->serial;
+    });
+    for (std::size_t i = 0; i < m_slots.size(); ++i) m_slots[i]->index = i;
+    m_orderDirty = false;
+}
+
+void World::AfterStep() {
+    if (m_orderDirty) OrderSlots();
+    for (BodySlot* slot : m_slots) {
+        const b2Body* body = slot->body;
+        if (!body->IsEnabled() || !Moving(body)) continue;
+        Transform& t = *slot->transform;
+        const b2Vec2 p = body->GetPosition();
+        t.SetPosition({p.x, p.y, t.Position().z});
+        t.SetRotation(body->GetAngle() * kDegreesPerRadian);
+        slot->version = t.Version();
+    }
+    // Colliders on children moved with their bodies: that was not game code.
+    for (Collider2D* c : m_colliders)
+        if (c->m_onChild && c->m_slot) c->m_seenVersion = c->transform().Version();
+
+    for (TouchRecord& r : m_touching) {
+        if (r.fresh) {
+            r.fresh = false;
+            continue;
+        }
+        b2Fixture* fa = r.contact->GetFixtureA();
+        b2Fixture* fb = r.contact->GetFixtureB();
+        if (!Moving(fa->GetBody()) && !Moving(fb->GetBody())) continue;
+        ContactEvent& e = m_events.emplace_back();
+        e.kind = EventKind::Stay;
+        e.a = ColliderOf(fa);
+        e.b = ColliderOf(fb);
+        e.velocityA = fa->GetBody()->GetLinearVelocity();
+        e.velocityB = fb->GetBody()->GetLinearVelocity();
+        b2WorldManifold world;
+        r.contact->GetWorldManifold(&world);
+        e.count = static_cast<std::uint8_t>(r.contact->GetManifold()->pointCount);
+        e.normal = world.normal;
+        for (int i = 0; i < e.count; ++i) {
+            e.points[static_cast<std::size_t>(i)] = world.points[i];
+            e.separations[static_cast<std::size_t>(i)] = world.separations[i];
+        }
+    }
+}
+
+// ---- Delivery ----
+
+namespace {
+
+template <class F>
+void ToLiveComponents(GameObject& object, F&& call) {
+    // Indexing: a handler may add components to this object.
+    const auto& components = object.Components();
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        Component* c = components[i].get();
+        if (c->IsActiveAndEnabled()) call(*c);
+    }
+}
+
+template <class F>
+void ToRecipients(Collider2D& self, F&& call) {
+    GameObject& own = self.gameObject();
+    ToLiveComponents(own, call);
+    if (Rigidbody2D* body = self.AttachedRigidbody(); body && &body->gameObject() != &own)
+        ToLiveComponents(body->gameObject(), call);
+}
+
+}  // namespace
+
+void World::Deliver() {
+    for (int round = 0; round < kDeliveryRounds && !m_events.empty(); ++round) {
+        // Handlers add to m_events (exits of what they switch off) while this round is read.
+        std::swap(m_events, m_delivering);
+        for (std::size_t i = 0; i < m_delivering.size(); ++i) DeliverEvent(m_delivering[i]);
+        m_delivering.clear();
+    }
+}
+
+void World::DeliverEvent(const ContactEvent& e) {
+    if (e.kind == EventKind::Trigger) {
+        Collider2D* a = e.a.Get();
+        Collider2D* b = e.b.Get();
+        if (!a || !b) return;
+        ToRecipients(*a, [b](Component& c) { c.OnTriggerEnter2D(*b); });
+        ToRecipients(*b, [a](Component& c) { c.OnTriggerEnter2D(*a); });
+        return;
+    }
+    SendCollision(e, true);
+    SendCollision(e, false);
+}
+
+void World::SendCollision(const ContactEvent& e, bool toA) {
+    Collider2D* self = (toA ? e.a : e.b).Get();
+    if (!self) return;
+    Collision2D collision;
+    collision.m_collider = toA ? e.b : e.a;
+    collision.m_otherCollider = self;
+    if (Collider2D* other = collision.m_collider.Get()) collision.m_rigidbody = other->AttachedRigidbody();
+    collision.m_otherRigidbody = self->AttachedRigidbody();
+    // Box2D's normal runs from A to B; the receiver's points from the other towards itself.
+    const float sign = toA ? -1.0f : 1.0f;
+    collision.m_contactCount = e.count;
+    for (std::size_t i = 0; i < e.count; ++i) {
+        collision.m_contacts[i] = {FromB2(e.points[i]), FromB2(e.normal) * sign, e.separations[i]};
+    }
+    collision.m_relativeVelocity = toA ? FromB2(e.velocityB - e.velocityA) : FromB2(e.velocityA - e.velocityB);
+
+    switch (e.kind) {
+        case EventKind::Enter: ToRecipients(*self, [&](Component& c) { c.OnCollisionEnter2D(collision); }); break;
+        case EventKind::Stay: ToRecipients(*self, [&](Component& c) { c.OnCollisionStay2D(collision); }); break;
+        case EventKind::Exit: ToRecipients(*self, [&](Component& c) { c.OnCollisionExit2D(collision); }); break;
+        case EventKind::Trigger: break;
+    }
+}
+
+// ---- Queries ----
+
+namespace {
+
+bool OnLayers(b2Fixture* f, std::uint32_t mask) {
+    const Collider2D* c = ColliderOf(f);
+    return c && (LayerBit(c->gameObject().Layer()) & mask) != 0;
+}
+
+class PointQuery final : public b2QueryCallback {
+public:
+    PointQuery(b2Vec2 point, std::uint32_t mask) : m_point(point), m_mask(mask) {}
+    bool ReportFixture(b2Fixture* f) override {
+        if (!OnLayers(f, m_mask) || !f->TestPoint(m_point)) return true;
+        found = f;
+        return false;
+    }
+    b2Fixture* found = nullptr;
+
+private:
+    b2Vec2 m_point;
+    std::uint32_t m_mask;
+};
+
+class ClosestRay final : public b2RayCastCallback {
+public:
+    explicit ClosestRay(std::uint32_t mask) : m_mask(mask) {}
+    float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fraction) override {
+        if (!OnLayers(f, m_mask)) return -1.0f;
+        found = f;
+        point = p;
+        normal = n;
+        this->fraction = fraction;
+        return fraction;
+    }
+    b2Fixture* found = nullptr;
+    b2Vec2 point{0, 0};
+    b2Vec2 normal{0, 0};
+    float fraction = 1;
+
+private:
+    std::uint32_t m_mask;
+};
+
+class ShapeQuery final : public b2QueryCallback {
+public:
+    ShapeQuery(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask, std::vector<Ref<Collider2D>>& out)
+        : m_shape(shape), m_xf(xf), m_mask(mask), m_out(out) {}
+    bool ReportFixture(b2Fixture* f) override {
+        // A chain is reported once per edge near the box; test it once.
+        if (std::find(m_tested.begin(), m_tested.end(), f) != m_tested.end()) return true;
+        m_tested.push_back(f);
+        if (!OnLayers(f, m_mask)) return true;
+        Collider2D* c = ColliderOf(f);
+        for (const auto& r : m_out)
+            if (r.Get() == c) return true;
+        const b2Shape* shape = f->GetShape();
+        for (int32 child = 0; child < shape->GetChildCount(); ++child) {
+            if (b2TestOverlap(&m_shape, 0, shape, child, m_xf, f->GetBody()->GetTransform())) {
+                m_out.emplace_back(c);
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    const b2Shape& m_shape;
+    b2Transform m_xf;
+    std::uint32_t m_mask;
+    std::vector<Ref<Collider2D>>& m_out;
+    std::vector<b2Fixture*> m_tested;
+};
+
+}  // namespace
+
+RaycastHit2D World::Raycast(Vector2 origin, Vector2 direction, float distance, std::uint32_t mask) {
+    RaycastHit2D hit;
+    const float length = direction.Magnitude();
+    if (!Finite(origin) || !std::isfinite(length) || length < 1e-6f || std::isnan(distance)) return hit;
+    const Vector2 d = direction / length;
+    distance = std::clamp(distance, 0.0f, Physics2D::kMaxRayDistance);
+
+    // Box2D's ray cast misses the shape it starts in.
+    PointQuery inside(ToB2(origin), mask);
+    b2AABB box;
+    box.lowerBound = ToB2(origin) - b2Vec2(1e-4f, 1e-4f);
+    box.upperBound = ToB2(origin) + b2Vec2(1e-4f, 1e-4f);
+    m_world.QueryAABB(&inside, box);
+    if (inside.found) {
+        hit.collider = ColliderOf(inside.found);
+        hit.point = origin;
+        hit.normal = -d;
+        return hit;
+    }
+    if (distance <= 0) return hit;
+
+    ClosestRay ray(mask);
+    m_world.RayCast(&ray, ToB2(origin), ToB2(origin + d * distance));
+    if (!ray.found) return hit;
+    hit.collider = ColliderOf(ray.found);
+    hit.point = FromB2(ray.point);
+    hit.normal = FromB2(ray.normal);
+    hit.fraction = ray.fraction;
+    hit.distance = ray.fraction * distance;
+    return hit;
+}
+
+void World::OverlapShape(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
+                         std::vector<Ref<Collider2D>>& results) {
+    results.clear();
+    b2AABB box;
+    shape.ComputeAABB(&box, xf, 0);
+    ShapeQuery query(shape, xf, mask, results);
+    m_world.QueryAABB(&query, box);
+}
+
+}  // namespace platform::physics_detail

@@ -1,0 +1,153 @@
+// The Box2D world behind Physics2DService: bodies, fixtures and joints of the physics components, the
+// record of touching pairs, and the messages collected during a step. Only physics .cpp files include it.
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/physics/physics_2d.hpp"
+
+namespace platform::physics_detail {
+
+/// Gravity and the layer collision matrix: set by scene data before the world may exist.
+struct Settings {
+    Vector2 gravity{0, -9.81f};
+    std::array<std::uint32_t, 32> collides{};  // per layer, the layers it collides with
+    std::uint64_t generation = 1;              // changes with every edit, so the world knows to refilter
+
+    Settings() { collides.fill(0xFFFFFFFFu); }
+};
+Settings& GlobalSettings();
+
+/// The category bit of an object's layer; an out-of-range layer counts as the default layer.
+inline std::uint32_t LayerBit(int layer) { return layer >= 0 && layer < 32 ? 1u << layer : 1u; }
+
+inline b2Vec2 ToB2(Vector2 v) { return {v.x, v.y}; }
+inline Vector2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
+inline constexpr float kRadiansPerDegree = 0.017453292519943295f;
+inline constexpr float kDegreesPerRadian = 57.29577951308232f;
+
+/// The world of the running engine's physics service, or none (logged once).
+World* CurrentWorld();
+
+enum class EventKind : std::uint8_t { Enter, Stay, Exit, Trigger };
+
+/// One message for a pair, kept until delivery; the contact itself may be gone by then.
+struct ContactEvent {
+    EventKind kind = EventKind::Enter;
+    std::uint8_t count = 0;
+    Ref<Collider2D> a;
+    Ref<Collider2D> b;
+    b2Vec2 normal{0, 0};  // from a towards b, as Box2D has it
+    std::array<b2Vec2, b2_maxManifoldPoints> points{};
+    std::array<float, b2_maxManifoldPoints> separations{};
+    b2Vec2 velocityA{0, 0};
+    b2Vec2 velocityB{0, 0};
+};
+
+/// A non-trigger pair that touches, from BeginContact to EndContact.
+struct TouchRecord {
+    b2Contact* contact = nullptr;
+    bool fresh = true;  // began during the current step: its stays start with the next one
+};
+
+class World final : private b2ContactListener, private b2ContactFilter, private b2DestructionListener {
+public:
+    World();
+    ~World() override;
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    /// One fixed step with everything around it: teleports, the step, poses written back, messages.
+    void Step(float dt);
+    /// Messages of changes made outside a step (colliders taken out of the world).
+    void DeliverPending() { Deliver(); }
+    std::int64_t StepCount() const { return m_stepCount; }
+
+    // Rigidbody2D
+    void RegisterRigidbody(Rigidbody2D& rb);
+    void UnregisterRigidbody(Rigidbody2D& rb);
+    /// In or out of the world: live and simulated.
+    void UpdateEnabled(Rigidbody2D& rb);
+    void ApplyBodySettings(Rigidbody2D& rb);
+    void ApplyMass(Rigidbody2D& rb);
+
+    // Collider2D
+    void RegisterCollider(Collider2D& c);
+    void UnregisterCollider(Collider2D& c);
+    void AttachCollider(Collider2D& c);
+    void DetachCollider(Collider2D& c);
+    /// Builds the shape again; with `keepContacts`, a shape of the same make is changed in place.
+    void RebuildCollider(Collider2D& c, bool keepContacts = true);
+    void UpdateMaterial(Collider2D& c);
+
+    // FixedJoint2D
+    void RegisterJoint(FixedJoint2D& j);
+    void UnregisterJoint(FixedJoint2D& j);
+    void CreateJoint(FixedJoint2D& j);
+    void DestroyJoint(FixedJoint2D& j);
+
+    // Queries
+    RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, std::uint32_t mask);
+    void OverlapShape(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
+                      std::vector<Ref<Collider2D>>& results);
+    void IgnoreCollision(Collider2D& a, Collider2D& b, bool ignore);
+    bool IsIgnored(const Collider2D& a, const Collider2D& b) const;
+
+private:
+    // Box2D callbacks. The world is locked in the contact ones: they only record.
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact* contact) override;
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+    void SayGoodbye(b2Joint* joint) override;
+    void SayGoodbye(b2Fixture* fixture) override;
+
+    bool EnsureBody(Rigidbody2D& rb);
+    void AdoptColliders(Rigidbody2D& rb, Transform& t);
+    void AddSlot(BodySlot& slot);
+    void RemoveSlot(BodySlot& slot);
+    void Teleport(BodySlot& slot, std::uint64_t version);
+    void RebuildFixturesOn(BodySlot& slot);
+    template <class Emit>
+    void BuildShapes(Collider2D& c, Emit&& emit);
+    void CreateFixtures(Collider2D& c);
+    bool ReshapeFixtures(Collider2D& c);
+    void DestroyFixtures(Collider2D& c);
+    void Rehome(Collider2D& c);
+    b2Filter FilterFor(const Collider2D& c) const;
+    Affine2D PlacementOf(const Collider2D& c, const BodySlot& slot) const;
+    b2Body* Ground();
+
+    void BeforeStep();
+    void AfterStep();
+    void OrderSlots();
+    void Deliver();
+    void DeliverEvent(const ContactEvent& e);
+    void SendCollision(const ContactEvent& e, bool toA);
+    void Warn(Collider2D& c, const std::string& what);
+
+    b2World m_world;
+    b2Body* m_ground = nullptr;
+    std::vector<BodySlot*> m_slots;
+    std::vector<Collider2D*> m_colliders;
+    std::vector<FixedJoint2D*> m_joints;
+    std::vector<TouchRecord> m_touching;
+    std::vector<ContactEvent> m_events;
+    std::vector<ContactEvent> m_delivering;
+    std::vector<Collider2D*> m_scratchColliders;
+    std::set<std::pair<const Collider2D*, const Collider2D*>> m_ignored;
+    std::uint64_t m_settingsSeen = 0;
+    std::uint64_t m_nextSerial = 1;
+    std::int64_t m_stepCount = 0;
+    bool m_orderDirty = true;
+    bool m_jointsDirty = false;
+    b2Body* m_destroying = nullptr;  // the body DestroyBody is taking away, for SayGoodbye
+};
+
+}  // namespace platform::physics_detail

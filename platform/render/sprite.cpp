@@ -1,0 +1,99 @@
+#include "platform/render/sprite.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "platform/reflect/fields.hpp"
+#include "platform/render/render_service.hpp"
+
+namespace platform {
+namespace {
+
+// Zooming and scaling change the fringe a little every frame; quarter-octave steps keep the mesh until
+// the fringe is off by about a tenth, and a bounded cache stops a long zoom from piling meshes up.
+constexpr std::size_t kMaxMeshesPerSprite = 16;
+constexpr float kFringeStepsPerOctave = 4;
+constexpr float kSmallestFringe = 1.0f / 65536;
+constexpr float kLargestFringe = 65536;
+
+float QuantiseFringe(float fringe) {
+    if (!std::isfinite(fringe) || fringe <= 0) return 0;
+    fringe = Mathf::Clamp(fringe, kSmallestFringe, kLargestFringe);
+    return std::exp2(std::round(std::log2(fringe) * kFringeStepsPerOctave) / kFringeStepsPerOctave);
+}
+
+constexpr std::streamsize kMaxSpriteBytes = 16 << 20;
+
+// References from scene data name sprites from the asset root ("sprites/coin.json"); keep that form so
+// that messages and written-back data read the same.
+std::string AssetPathOf(const std::string& fullPath) {
+    if (fullPath.starts_with("sprites/")) return fullPath;
+    const auto at = fullPath.rfind("/sprites/");
+    return at == std::string::npos ? fullPath : fullPath.substr(at + 1);
+}
+
+}  // namespace
+
+Sprite::Sprite(std::string path, VectorArt art) : m_path(std::move(path)), m_art(std::move(art)) {}
+
+const VectorMesh& Sprite::Mesh(float fringe) const {
+    const float key = QuantiseFringe(fringe);
+    for (const auto& [width, mesh] : m_meshes)
+        if (width == key) return mesh;
+    if (m_meshes.size() >= kMaxMeshesPerSprite) m_meshes.erase(m_meshes.begin());
+    m_meshes.emplace_back(key, m_art.Tessellate(key));
+    return m_meshes.back().second;
+}
+
+void SpriteRenderer::Draw(RenderContext& context) {
+    const Sprite* sprite = m_Sprite.Get();
+    if (!sprite) return;
+    const Affine2D toWorld = transform().LocalToWorld();
+    // The mesh is in the sprite's own units, so one pixel of fringe there shrinks as the sprite grows.
+    const float area = std::fabs(toWorld.a * toWorld.d - toWorld.b * toWorld.c);
+    if (!(area > 0)) return;  // scaled flat: nothing to see
+    const VectorMesh& mesh = sprite->Mesh(context.WorldUnitsPerPixel() / std::sqrt(area));
+    context.DrawTriangles(mesh.vertices, mesh.indices, toWorld, m_Color);
+}
+
+void SpriteRenderer::Describe(Fields& f) {
+    Renderable::Describe(f);
+    f.Field("m_Sprite", m_Sprite);
+    f.Field("m_Color", m_Color);
+}
+
+std::unique_ptr<Sprite> LoadSpriteFile(const std::string& fullPath, std::string& error) {
+    std::ifstream in(fullPath, std::ios::binary);
+    if (!in) {
+        error = "cannot be read";
+        return nullptr;
+    }
+    std::string text;
+    char buffer[8192];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (static_cast<std::streamsize>(text.size()) > kMaxSpriteBytes) {
+            error = "larger than 16 MiB: not a sprite";
+            return nullptr;
+        }
+    }
+    if (in.bad()) {
+        error = "cannot be read";
+        return nullptr;
+    }
+    Json document;
+    try {
+        document = Json::parse(text);
+    } catch (const Json::exception& e) {
+        std::string what = e.what();
+        if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
+        error = "not valid JSON: " + what;
+        return nullptr;
+    }
+    std::optional<VectorArt> art = VectorArt::Parse(document, error);
+    if (!art) return nullptr;
+    return std::make_unique<Sprite>(AssetPathOf(fullPath), std::move(*art));
+}
+
+}  // namespace platform

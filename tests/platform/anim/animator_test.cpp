@@ -1,0 +1,485 @@
+#include "platform/anim/animator.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/anim/animation_service.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/reflect/loader.hpp"
+#include "platform/reflect/registry.hpp"
+#include "platform/render/sprite.hpp"
+#include "platform/render/tintable.hpp"
+
+namespace platform {
+namespace {
+
+const std::string kRoot = ARDO_SOURCE_DIR "/tests/fixtures";
+constexpr double kFrame = 0.125;  // exact in binary: clip times land exactly on keys and events
+
+/// Records the operations animation events call on it, each with the frame it came in.
+class EventProbe : public Component {
+public:
+    void Say(std::string text) { Record("Say " + text); }
+    void Count(int n) { Record("Count " + std::to_string(n)); }
+    void Flag(bool on) { Record(on ? "Flag true" : "Flag false"); }
+    void Ping() { Record("Ping"); }
+    void Hide() { gameObject().SetActive(false); }
+
+    void Describe(Fields& f) override {
+        Component::Describe(f);
+        f.Operation("Say", &EventProbe::Say);
+        f.Operation("Count", &EventProbe::Count);
+        f.Operation("Flag", &EventProbe::Flag);
+        f.Operation("Ping", &EventProbe::Ping);
+        f.Operation("Hide", &EventProbe::Hide);
+    }
+
+    std::vector<std::string> calls;
+
+private:
+    void Record(const std::string& call) { calls.push_back(std::to_string(Time::FrameCount()) + " " + call); }
+};
+
+class TintProbe : public Component, public Tintable {
+public:
+    Color GetColor() const override { return color; }
+    void SetColor(Color c) override { color = c; }
+    Color color{1, 0, 0, 1};
+};
+
+class LogCapture {
+public:
+    LogCapture() : m_previous(SetLogSink(m_sink)) {}
+    ~LogCapture() { SetLogSink(m_previous); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    long Count(const std::string& part) const {
+        const auto lines = m_sink->Lines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    }
+
+private:
+    std::shared_ptr<MemoryLogSink> m_sink = std::make_shared<MemoryLogSink>();
+    std::shared_ptr<LogSink> m_previous;
+};
+
+class AnimatorTest : public ::testing::Test {
+protected:
+    AnimatorTest() {
+        RegisterAnimationTypes();
+        TypeRegistry::Global().Register<EventProbe>("AnimEventProbe");
+        engine.AddService(std::make_unique<AnimationService>());
+    }
+
+    Scene& scene() { return engine.GetScene(); }
+
+    AnimatorController* Controller(const std::string& file) {
+        auto* c = dynamic_cast<AnimatorController*>(loader.LoadAsset("animations/" + file));
+        EXPECT_NE(c, nullptr) << file;
+        return c;
+    }
+
+    /// A small runner: `name` > Body (tinted) > LeftArm (tinted) and Shadow, the animator on the root.
+    Animator* Rig(const std::string& file, const std::string& name = "Runner") {
+        GameObject* root = scene().CreateObject(name);
+        GameObject* body = scene().CreateObject("Body", &root->transform());
+        body->AddComponent<TintProbe>();
+        scene().CreateObject("LeftArm", &body->transform())->AddComponent<TintProbe>();
+        scene().CreateObject("Shadow", &body->transform());
+        auto* animator = root->AddComponent<Animator>();
+        animator->SetController(Controller(file));
+        return animator;
+    }
+
+    static Transform& Part(Animator* a, const char* path) { return *a->transform().Find(path); }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine.RunFrame();
+    }
+
+    Engine engine{Clock::Fixed(kFrame)};
+    ContentLoader loader{engine.GetScene(), kRoot};
+};
+
+// ---- Parameters and transitions ----
+
+TEST_F(AnimatorTest, EachConditionKindDecidesATransition) {
+    struct Case {
+        const char* state;
+        void (*set)(Animator&);
+        bool taken;
+    };
+    const Case cases[] = {
+        {"FloatGreater", [](Animator& a) { a.SetFloat("Speed", 0.5f); }, false},
+        {"FloatGreater", [](Animator& a) { a.SetFloat("Speed", 0.51f); }, true},
+        {"FloatLess", [](Animator& a) { a.SetFloat("Speed", -0.5f); }, false},
+        {"FloatLess", [](Animator& a) { a.SetFloat("Speed", -0.6f); }, true},
+        {"IntEquals", [](Animator& a) { a.SetInteger("Lane", 1); }, false},
+        {"IntEquals", [](Animator& a) { a.SetInteger("Lane", 2); }, true},
+        {"IntNotEquals", [](Animator& a) { a.SetInteger("Lane", 0); }, false},
+        {"IntNotEquals", [](Animator& a) { a.SetInteger("Lane", -3); }, true},
+        {"IntGreater", [](Animator& a) { a.SetInteger("Lane", 1); }, false},
+        {"IntGreater", [](Animator& a) { a.SetInteger("Lane", 2); }, true},
+        {"IntLess", [](Animator& a) { a.SetInteger("Lane", 0); }, false},
+        {"IntLess", [](Animator& a) { a.SetInteger("Lane", -1); }, true},
+        {"BoolTrue", [](Animator& a) { a.SetBool("Grounded", false); }, false},
+        {"BoolTrue", [](Animator& a) { a.SetBool("Grounded", true); }, true},
+        {"BoolFalse", [](Animator& a) { a.SetBool("Grounded", true); }, false},
+        {"BoolFalse", [](Animator& a) { a.SetBool("Grounded", false); }, true},
+        {"Trigger", [](Animator&) {}, false},
+        {"Trigger", [](Animator& a) { a.SetTrigger("Jump"); }, true},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        auto* animator = scene().CreateObject("Case" + std::to_string(row++))->AddComponent<Animator>();
+        animator->SetController(Controller("conditions.json"));
+        animator->Play(c.state);
+        c.set(*animator);
+        Frames(1);
+        EXPECT_EQ(animator->CurrentState(), c.taken ? "Done" : c.state);
+    }
+}
+
+TEST_F(AnimatorTest, ATriggerStaysSetUntilATransitionThatTestsItIsTaken) {
+    Animator* a = Rig("triggers.json");
+    a->SetTrigger("Attack");  // its transition also wants Armed, which is false
+    Frames(3);
+    EXPECT_EQ(a->CurrentState(), "Idle");
+    EXPECT_TRUE(a->GetTrigger("Attack"));
+
+    a->SetTrigger("Jump");
+    Frames(1);
+    EXPECT_EQ(a->CurrentState(), "Jump");
+    EXPECT_FALSE(a->GetTrigger("Jump"));
+    EXPECT_TRUE(a->GetTrigger("Attack")) << "only the taken transition uses its triggers up";
+
+    // Jump has no transition on the trigger: it waits until Idle, which has.
+    a->SetTrigger("Jump");
+    Frames(2);
+    EXPECT_EQ(a->CurrentState(), "Idle");
+    EXPECT_TRUE(a->GetTrigger("Jump"));
+    Frames(1);
+    EXPECT_EQ(a->CurrentState(), "Jump");
+    EXPECT_FALSE(a->GetTrigger("Jump"));
+}
+
+TEST_F(AnimatorTest, ResetTriggerClearsATriggerBeforeItIsUsed) {
+    Animator* a = Rig("triggers.json");
+    a->SetTrigger("Jump");
+    a->ResetTrigger("Jump");
+    Frames(2);
+    EXPECT_EQ(a->CurrentState(), "Idle");
+    EXPECT_FALSE(a->GetTrigger("Jump"));
+}
+
+TEST_F(AnimatorTest, UnknownOrMistypedParametersAreReportedOnceAndIgnored) {
+    LogCapture log;
+    Animator* a = Rig("triggers.json");
+    a->SetFloat("Armed", 1);  // a bool
+    a->SetFloat("Armed", 2);
+    a->SetTrigger("Jupm");
+    a->SetTrigger("Jupm");
+    EXPECT_FALSE(a->GetBool("Armed"));
+    EXPECT_EQ(log.Count("'Armed'"), 1);
+    EXPECT_EQ(log.Count("'Jupm'"), 1);
+    Frames(1);
+    EXPECT_EQ(a->CurrentState(), "Idle");
+}
+
+TEST_F(AnimatorTest, ExitTimeOfAStateThatDoesNotLoopIsReachedAtTheClipsEnd) {
+    Animator* a = Rig("exit_time.json");
+    Frames(3);  // 0.375 of 0.5 s
+    EXPECT_EQ(a->CurrentState(), "Once");
+    Frames(1);
+    EXPECT_EQ(a->CurrentState(), "After");
+}
+
+TEST_F(AnimatorTest, ExitTimeOfALoopingStateOpensOnlyAsAPassCrossesIt) {
+    Animator* a = Rig("exit_time.json");
+    a->Play("Loop");
+    Frames(2);  // 0.5 passes: the exit point goes by while Go is false
+    EXPECT_EQ(a->CurrentState(), "Loop");
+    a->SetBool("Go", true);
+    Frames(3);  // 1.25 passes: no exit point since
+    EXPECT_EQ(a->CurrentState(), "Loop");
+    Frames(1);  // 1.5
+    EXPECT_EQ(a->CurrentState(), "Left");
+}
+
+TEST_F(AnimatorTest, AnAnyStateTransitionLeavesEveryStateComesFirstAndDoesNotReenter) {
+    Animator* a = Rig("any_state.json");
+    Frames(1);
+    a->SetTrigger("Jump");
+    a->SetBool("Guard", true);  // both hold in Run
+    Frames(1);
+    EXPECT_EQ(a->CurrentState(), "Guard");
+    EXPECT_TRUE(a->GetTrigger("Jump"));
+
+    Frames(3);  // Guard still true: the state runs on rather than starting over
+    EXPECT_FLOAT_EQ(a->NormalizedTime(), 0.375f);
+
+    a->SetBool("Guard", false);
+    Frames(1);
+    EXPECT_EQ(a->CurrentState(), "Run");
+    Frames(1);
+    EXPECT_EQ(a->CurrentState(), "Jump");
+    a->SetBool("Guard", true);
+    Frames(1);
+    EXPECT_EQ(a->CurrentState(), "Guard");
+}
+
+TEST_F(AnimatorTest, TheSpeedParameterScalesTheStateAndMissingPartsAreReportedOnce) {
+    LogCapture log;
+    Animator* a = Rig("run_cycle.json");  // the rig has no feet, right arm or eyes
+    a->SetFloat("RunRate", 2);
+    Frames(1);
+    EXPECT_FLOAT_EQ(a->NormalizedTime(), 0.5f);
+    EXPECT_FLOAT_EQ(Part(a, "Body/LeftArm").LocalRotation(), -30.0f);
+    EXPECT_EQ(log.Count("'LeftFoot'"), 1);
+    EXPECT_EQ(log.Count("'Body/Eyes'"), 1);
+    Frames(3);
+    EXPECT_EQ(log.Count("'LeftFoot'"), 1);
+}
+
+// ---- Key frames ----
+
+TEST_F(AnimatorTest, KeysMoveScaleTurnTintAndHideChildrenByPath) {
+    Animator* a = Rig("pose.json");
+    Transform& body = Part(a, "Body");
+    Transform& arm = Part(a, "Body/LeftArm");
+    GameObject& shadow = Part(a, "Body/Shadow").gameObject();
+    body.SetLocalRotation(33);  // none of these is animated: they must stay
+    arm.SetLocalPosition({5, 6});
+    arm.SetLocalScale({1, 2, 1});
+
+    Frames(2);  // 0.25 s
+    EXPECT_EQ(body.LocalPosition(), Vector3(0.5f, -1.0f));
+    EXPECT_FLOAT_EQ(arm.LocalScale().x, 1.5f);
+    EXPECT_FLOAT_EQ(arm.LocalScale().y, 2.0f);
+    EXPECT_FLOAT_EQ(arm.LocalRotation(), 45.0f);
+    const Color bodyColour = body.gameObject().GetComponent<TintProbe>()->color;
+    EXPECT_FLOAT_EQ(bodyColour.r, 0.25f);
+    EXPECT_FLOAT_EQ(bodyColour.b, 0.25f);
+    EXPECT_FLOAT_EQ(bodyColour.a, 1.0f);
+    const Color armColour = arm.gameObject().GetComponent<TintProbe>()->color;
+    EXPECT_EQ(armColour, Color(1, 0, 0, 0.75f)) << "alpha alone changes";
+    EXPECT_TRUE(shadow.ActiveSelf());
+
+    Frames(1);  // 0.375: active steps, it does not blend
+    EXPECT_TRUE(shadow.ActiveSelf());
+    Frames(1);  // 0.5
+    EXPECT_FALSE(shadow.ActiveSelf());
+    EXPECT_FLOAT_EQ(arm.LocalRotation(), 90.0f);
+
+    Frames(8);  // 1.5 s: the clip does not loop and holds its end
+    EXPECT_EQ(body.LocalPosition(), Vector3(2, -4));
+    EXPECT_FLOAT_EQ(arm.LocalScale().x, 3.0f);
+    EXPECT_FLOAT_EQ(arm.gameObject().GetComponent<TintProbe>()->color.a, 0.0f);
+    EXPECT_FLOAT_EQ(body.LocalRotation(), 33.0f);
+    EXPECT_EQ(arm.LocalPosition(), Vector3(5, 6));
+    EXPECT_FLOAT_EQ(arm.LocalScale().y, 2.0f);
+}
+
+TEST_F(AnimatorTest, ALoopingStateWrapsAndOneThatDoesNotHoldsTheLastFrame) {
+    Animator* once = Rig("loop.json", "Once");
+    Animator* looping = Rig("loop.json", "Looping");
+    looping->Play("Loop");
+    Frames(8);  // exactly one pass of the 1 s clip: the loop is back at its start
+    EXPECT_FLOAT_EQ(once->transform().LocalRotation(), 100.0f);
+    EXPECT_FLOAT_EQ(looping->transform().LocalRotation(), 0.0f);
+    Frames(2);
+    EXPECT_FLOAT_EQ(once->transform().LocalRotation(), 100.0f);
+    EXPECT_FLOAT_EQ(looping->transform().LocalRotation(), 25.0f);
+}
+
+TEST_F(AnimatorTest, AClipOfLengthZeroHoldsItsPoseAndFiresItsEventOnce) {
+    Animator* a = Rig("still.json");
+    auto* probe = a->gameObject().AddComponent<EventProbe>();
+    Frames(4);
+    EXPECT_FLOAT_EQ(a->transform().LocalRotation(), 40.0f);
+    EXPECT_FLOAT_EQ(a->NormalizedTime(), 1.0f);
+    EXPECT_EQ(probe->calls, std::vector<std::string>{"0 Ping"});
+}
+
+TEST_F(AnimatorTest, ACrossFadeMixesBothClipsAndThenLeavesWhatTheNewStateDoesNotAnimate) {
+    Animator* a = Rig("fade.json");
+    Transform& t = a->transform();
+    Frames(1);
+    EXPECT_FLOAT_EQ(t.LocalRotation(), 90.0f);
+    a->SetTrigger("Go");
+    Frames(1);  // taken: the mix starts from the old clip, at 0.25 s
+    EXPECT_TRUE(a->InTransition());
+    EXPECT_EQ(a->CurrentState(), "B");
+    EXPECT_FLOAT_EQ(t.LocalPosition().x, 1.0f);
+    Frames(1);  // a quarter of 0.5 s, with the old clip playing on beneath: 1.5 + (10 - 1.5) / 4
+    EXPECT_FLOAT_EQ(t.LocalPosition().x, 3.625f);
+    EXPECT_FLOAT_EQ(t.LocalScale().y, 1.5f) << "from the value it had when the mix began";
+    EXPECT_FLOAT_EQ(t.LocalRotation(), 90.0f);
+    Frames(3);
+    EXPECT_FALSE(a->InTransition());
+    EXPECT_FLOAT_EQ(t.LocalPosition().x, 10.0f);
+    EXPECT_FLOAT_EQ(t.LocalScale().y, 3.0f);
+    EXPECT_FLOAT_EQ(t.LocalRotation(), 90.0f);
+}
+
+TEST_F(AnimatorTest, SpriteKeysStepThroughSpritesLoadedOnceForTheScene) {
+    RegisterAssetKind(
+        "anim-test-sprites", [](const std::string& path, std::string& error) -> std::unique_ptr<Object> {
+            auto art = VectorArt::Parse(
+                Json::parse(R"({"shapes": [{"type": "circle", "radius": 1, "fill": "#ffffff"}]})"), error);
+            if (!art) return nullptr;
+            return std::make_unique<Sprite>(path, std::move(*art));
+        });
+    LogCapture log;
+    GameObject* face = scene().CreateObject("Face");
+    auto* eyes = scene().CreateObject("Eyes", &face->transform())->AddComponent<SpriteRenderer>();
+    auto* mouth = scene().CreateObject("Mouth", &face->transform())->AddComponent<SpriteRenderer>();
+    auto* a = face->AddComponent<Animator>();
+    a->SetController(Controller("sprites.json"));
+
+    Frames(1);
+    Sprite* open = eyes->GetSprite();
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(open->DisplayName().ends_with("anim-test-sprites/open.json")) << open->DisplayName();
+    Frames(3);  // 0.5 s
+    ASSERT_NE(eyes->GetSprite(), nullptr);
+    EXPECT_TRUE(eyes->GetSprite()->DisplayName().ends_with("anim-test-sprites/shut.json"));
+    Frames(4);  // 1 s: round to the start, with the same sprite as before
+    EXPECT_EQ(eyes->GetSprite(), open);
+
+    EXPECT_EQ(mouth->GetSprite(), nullptr);
+    EXPECT_EQ(log.Count("anim-test-missing/smile.json"), 1);
+    EXPECT_EQ(log.Count("animations/sprites.json: /clips/blink/curves/1/keys/0/1"), 1);
+}
+
+// ---- Events ----
+
+TEST_F(AnimatorTest, EventsFireOncePerPassAtTheirTimeWithTheirArgumentOnEveryComponentThatHasThem) {
+    Animator* a = Rig("events.json");
+    auto* first = a->gameObject().AddComponent<EventProbe>();
+    a->gameObject().AddComponent<TintProbe>();  // has none of the operations
+    auto* second = a->gameObject().AddComponent<EventProbe>();
+    Frames(8);  // two passes of 0.5 s
+    const std::vector<std::string> expected = {
+        "0 Say start",  // entering the state
+        "1 Count 7",   "2 Ping",
+        "3 Flag true", "3 Say start",  // the end of a pass, then the start of the next
+        "5 Count 7",   "6 Ping",
+        "7 Flag true", "7 Say start",
+    };
+    EXPECT_EQ(first->calls, expected);
+    EXPECT_EQ(second->calls, expected);
+}
+
+TEST_F(AnimatorTest, AFrameSpanningSeveralPassesFiresEachPassOfEachEvent) {
+    Animator* a = Rig("events.json");
+    auto* probe = a->gameObject().AddComponent<EventProbe>();
+    Frames(1);
+    probe->calls.clear();
+    engine.GetClock().frameSeconds = 1.25;
+    Frames(1);  // clip time 0.125 to 1.375: into the third pass
+    const std::vector<std::string> expected = {
+        "1 Count 7", "1 Ping",      "1 Flag true", "1 Say start", "1 Count 7",
+        "1 Ping",    "1 Flag true", "1 Say start", "1 Count 7",   "1 Ping",
+    };
+    EXPECT_EQ(probe->calls, expected);
+}
+
+TEST_F(AnimatorTest, EnteringAStateFiresItsTimeZeroEventsAndAClipThatDoesNotLoopFiresOnce) {
+    Animator* chest = Rig("chest.json", "Chest");
+    Transform* lid = &scene().CreateObject("Lid", &chest->transform())->transform();
+    auto* probe = chest->gameObject().AddComponent<EventProbe>();
+    Frames(2);
+    EXPECT_TRUE(probe->calls.empty());
+    chest->SetTrigger("Open");
+    Frames(7);
+    const std::vector<std::string> expected = {"2 Say opening", "6 Say opened"};
+    EXPECT_EQ(probe->calls, expected);
+    EXPECT_FLOAT_EQ(lid->LocalRotation(), -110.0f);
+}
+
+TEST_F(AnimatorTest, AnEventWithoutATakerOrWithAWrongArgumentIsReportedOnce) {
+    LogCapture log;
+    Animator* a = Rig("events_faulty.json");
+    auto* probe = a->gameObject().AddComponent<EventProbe>();
+    a->gameObject().AddComponent<EventProbe>();
+    Frames(8);  // four passes
+    EXPECT_EQ(log.Count("animations/events_faulty.json: the event NoSuchOperation at 0.1 s"), 1);
+    EXPECT_EQ(log.Count("the event Count at 0.2 s"), 1);
+    EXPECT_TRUE(probe->calls.empty());
+}
+
+TEST_F(AnimatorTest, AnEventThatDeactivatesItsObjectEndsThatStepAndTheOthersStillRun) {
+    Animator* folding = Rig("hide.json", "Folding");
+    folding->gameObject().AddComponent<EventProbe>();
+    Animator* other = Rig("loop.json", "Other");
+    Frames(1);  // the event fires at 0.125, at the end of this first step
+    EXPECT_FALSE(folding->gameObject().ActiveSelf());
+    EXPECT_FLOAT_EQ(folding->transform().LocalRotation(), 0.0f);
+    EXPECT_FLOAT_EQ(other->transform().LocalRotation(), 12.5f);
+    Frames(2);
+    EXPECT_FLOAT_EQ(folding->transform().LocalRotation(), 0.0f);
+    EXPECT_FLOAT_EQ(other->transform().LocalRotation(), 37.5f);
+}
+
+// ---- Enabled flag and time ----
+
+TEST_F(AnimatorTest, ADisabledAnimatorNeitherAdvancesNorAppliesAndKeepsItsParameters) {
+    Animator* a = Rig("any_state.json");
+    Frames(2);  // Run at 0.25 of a turn
+    EXPECT_FLOAT_EQ(a->transform().LocalRotation(), 90.0f);
+    a->SetEnabled(false);
+    a->SetBool("Guard", true);
+    a->transform().SetLocalRotation(5);
+    Frames(4);
+    EXPECT_FLOAT_EQ(a->transform().LocalRotation(), 5.0f);
+    EXPECT_EQ(a->CurrentState(), "Run");
+    EXPECT_FLOAT_EQ(a->NormalizedTime(), 0.25f);
+    EXPECT_TRUE(a->GetBool("Guard"));
+
+    a->SetEnabled(true);
+    Frames(1);
+    EXPECT_EQ(a->CurrentState(), "Guard");
+}
+
+TEST_F(AnimatorTest, AnUnscaledControllerRunsAtTimeScaleZeroAndAScaledOneWaits) {
+    Animator* page = Rig("ui_page.json", "Page");
+    Animator* runner = Rig("loop.json", "World");
+    runner->Play("Loop");
+    Time::SetTimeScale(0);
+    // Through the reflection, as a button's wired event does it.
+    const Variant args[] = {std::string("Open"), true};
+    std::string error;
+    ASSERT_TRUE(TypeRegistry::Global().Invoke(*page, "SetBool", args, error)) << error;
+    Frames(3);  // Opening is entered in the first, then runs 0.25 s
+    EXPECT_FLOAT_EQ(page->transform().LocalPosition().x, -5.0f);
+    EXPECT_FLOAT_EQ(runner->NormalizedTime(), 0.0f);
+
+    Time::SetTimeScale(1);
+    Frames(1);
+    EXPECT_FLOAT_EQ(runner->NormalizedTime(), 0.125f);
+}
+
+TEST_F(AnimatorTest, ASceneFileGivesTheAnimatorItsController) {
+    loader.LoadScene(kRoot + "/animations/page.scene.json");
+    GameObject* page = scene().Find("PausePage");
+    ASSERT_NE(page, nullptr);
+    auto* a = page->GetComponent<Animator>();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->Controller(), nullptr);
+    EXPECT_EQ(a->Controller()->DisplayName(), "animations/ui_page.json");
+    a->SetBool("Open", true);
+    Frames(5);
+    EXPECT_FLOAT_EQ(page->transform().LocalPosition().x, 0.0f);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,191 @@
+// World queries: rays and overlaps, their layer masks, and exact shapes rather than Box2D's margins.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "physics_test_scene.hpp"
+
+namespace platform::physics_test {
+namespace {
+
+class Queries : public PhysicsTest {
+protected:
+    // Along +x from the origin: a coin (a trigger), a saw, a wall; a box stands at the origin.
+    void BuildTrack() {
+        Layers::Define({"Default", "Ground", "Coins", "Hazards"});
+        scene().BeginBatch();
+        GameObject* coin = Make("Coin", {2, 0}, "Coins");
+        coin->AddComponent<BoxCollider2D>()->SetTrigger(true);
+        GameObject* saw = Make("Saw", {4, 0}, "Hazards");
+        saw->AddComponent<Rigidbody2D>()->SetBodyType(BodyType2D::Kinematic);
+        saw->AddComponent<CircleCollider2D>();
+        Make("Wall", {6, 0}, "Ground")->AddComponent<BoxCollider2D>();
+        Make("Crate", {0, 0}, "Ground")->AddComponent<BoxCollider2D>();
+        scene().EndBatch();
+    }
+    GameObject* Make(const std::string& name, Vector2 at, const char* layer) {
+        GameObject* o = scene().CreateObject(name);
+        o->transform().SetPosition(at);
+        o->SetLayer(Layers::NameToLayer(layer));
+        return o;
+    }
+    static std::string NameOf(const RaycastHit2D& hit) { return hit ? hit.collider->gameObject().Name() : "none"; }
+};
+
+TEST_F(Queries, RaycastFindsTheFirstColliderOnTheMaskLayers) {
+    BuildTrack();
+    struct Case {
+        std::uint32_t mask;
+        Vector2 origin;
+        float distance;
+        const char* hit;
+        float at;
+    };
+    const Case cases[] = {
+        {Physics2D::kAllLayers, {0.8f, 0}, 10, "Coin", 1.5f},
+        {Layers::GetMask({"Ground", "Hazards"}), {0.8f, 0}, 10, "Saw", 3.5f},
+        {Layers::GetMask({"Ground"}), {0.8f, 0}, 10, "Wall", 5.5f},
+        {Layers::GetMask({"Default"}), {0.8f, 0}, 10, "none", 0},
+        {Layers::GetMask({"Hazards"}), {0.8f, 0}, 2.5f, "none", 0},
+        {Layers::GetMask({"Hazards"}), {0.8f, 0}, INFINITY, "Saw", 3.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hit);
+        const RaycastHit2D hit = Physics2D::Raycast(c.origin, {3, 0}, c.distance, c.mask);
+        ASSERT_EQ(NameOf(hit), c.hit);
+        if (!hit) continue;
+        EXPECT_NEAR(hit.point.x, c.at, 1e-3);
+        EXPECT_NEAR(hit.distance, c.at - c.origin.x, 1e-3);
+        EXPECT_NEAR(hit.normal.x, -1, 1e-4);
+        EXPECT_NEAR(hit.normal.y, 0, 1e-4);
+    }
+}
+
+TEST_F(Queries, RayStartingInsideAColliderHitsItAtDistanceZero) {
+    BuildTrack();
+    RaycastHit2D hit = Physics2D::Raycast({6.1f, 0.2f}, {0, 2});
+    ASSERT_EQ(NameOf(hit), "Wall");
+    EXPECT_EQ(hit.distance, 0);
+    EXPECT_NEAR(hit.point.x, 6.1f, 1e-6);
+    EXPECT_NEAR(hit.point.y, 0.2f, 1e-6);
+    EXPECT_NEAR(hit.normal.y, -1, 1e-6) << "against the ray";
+
+    hit = Physics2D::Raycast({4, 0}, {1, 0}, 0);
+    EXPECT_EQ(NameOf(hit), "Saw") << "a ray of no length still finds what it starts in";
+
+    hit = Physics2D::Raycast({0, 0}, {1, 0}, 10, Layers::GetMask({"Hazards"}));
+    ASSERT_EQ(NameOf(hit), "Saw") << "a collider off the mask is not started in";
+    EXPECT_NEAR(hit.distance, 3.5f, 1e-3);
+}
+
+TEST_F(Queries, RaysThatMeanNothingFindNothing) {
+    BuildTrack();
+    EXPECT_FALSE(Physics2D::Raycast({-3, 0}, {0, 0}, 10));
+    EXPECT_FALSE(Physics2D::Raycast({NAN, 0}, {1, 0}, 10));
+    EXPECT_FALSE(Physics2D::Raycast({-3, 0}, {1, 0}, NAN));
+    EXPECT_FALSE(Physics2D::Raycast({-3, 0}, {1, 0}, -5));
+    EXPECT_FALSE(Physics2D::Raycast({-3, 0}, {INFINITY, 0}, 10));
+    EXPECT_TRUE(Physics2D::Raycast({-3, 0}, {1, 0}, INFINITY));
+}
+
+// Near a 1 x 1 box at the origin: Box2D's broad phase sees all of these; only some touch the shape.
+TEST_F(Queries, OverlapsTestTheShapesNotTheirBroadPhaseBoxes) {
+    Wall("Box", {0, 0}, {1, 1});
+    struct Case {
+        const char* name;
+        bool circle;
+        Vector2 centre;
+        float radius;
+        Vector2 size;
+        float angle;
+        bool hits;
+    };
+    const Case cases[] = {
+        {"circle just clear of a face", true, {0.59f, 0}, 0.05f, {}, 0, false},
+        {"circle clear of a corner", true, {0.8f, 0.8f}, 0.38f, {}, 0, false},
+        {"circle over a corner", true, {0.8f, 0.8f}, 0.45f, {}, 0, true},
+        {"box just clear of a face", false, {1.06f, 0}, 0, {1, 1}, 0, false},
+        {"box clear of a face", false, {0.8f, 0}, 0, {0.5f, 0.5f}, 0, false},
+        {"the same box turned onto the face", false, {0.8f, 0}, 0, {0.5f, 0.5f}, 45, true},
+        {"box inside", false, {0, 0}, 0, {0.2f, 0.2f}, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto found = c.circle ? Physics2D::OverlapCircleAll(c.centre, c.radius)
+                                    : Physics2D::OverlapBoxAll(c.centre, c.size, c.angle);
+        EXPECT_EQ(found.size(), c.hits ? 1u : 0u);
+    }
+}
+
+TEST_F(Queries, OverlapsFilterByMaskAndListEachColliderOnce) {
+    BuildTrack();
+    scene().BeginBatch();
+    GameObject* rock = Make("Rock", {2, 3}, "Ground");
+    rock->AddComponent<PolygonCollider2D>()->SetPoints({{0, 0}, {2, 0}, {2, 2}, {1, 0.5f}, {0, 2}});
+    GameObject* rail = Make("Rail", {0, -2}, "Ground");
+    rail->AddComponent<EdgeCollider2D>()->SetPoints({{-1, 0}, {1, 0.1f}, {3, 0}, {5, 0.1f}, {7, 0}});
+    scene().EndBatch();
+
+    auto names = [](const std::vector<Ref<Collider2D>>& found) {
+        std::vector<std::string> out;
+        for (const auto& c : found) out.push_back(c->gameObject().Name());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(names(Physics2D::OverlapCircleAll({3, 1}, 10)),
+              (Names{"Coin", "Crate", "Rail", "Rock", "Saw", "Wall"}))
+        << "triggers too; the rock's pieces and the rail's edges once each";
+    EXPECT_EQ(names(Physics2D::OverlapCircleAll({3, 1}, 10, Layers::GetMask({"Coins", "Hazards"}))),
+              (Names{"Coin", "Saw"}));
+    EXPECT_EQ(names(Physics2D::OverlapBoxAll({3, 0}, {8, 1}, 0, Layers::GetMask({"Ground"}))), (Names{"Crate", "Wall"}));
+
+    std::vector<Ref<Collider2D>> reused(5);
+    Physics2D::OverlapCircle({4, 0}, 0.1f, reused);
+    EXPECT_EQ(names(reused), Names{"Saw"}) << "the list is cleared first";
+}
+
+TEST_F(Queries, BoundsAreExactToTheShape) {
+    scene().BeginBatch();
+    GameObject* tilted = scene().CreateObject("Tilted");
+    tilted->transform().SetPosition({3, 1});
+    tilted->transform().SetRotation(45);
+    tilted->AddComponent<BoxCollider2D>()->SetSize({2, 2});
+    GameObject* ball = scene().CreateObject("Ball");
+    ball->transform().SetPosition({-2, 0});
+    ball->transform().SetLocalScale({2, 1, 1});
+    auto* circle = ball->AddComponent<CircleCollider2D>();
+    circle->SetOffset({0.5f, 0});
+    GameObject* off = scene().CreateObject("Off");
+    off->transform().SetPosition({0, 5});
+    auto* offBox = off->AddComponent<BoxCollider2D>();
+    offBox->SetSize({1, 3});
+    offBox->SetEnabled(false);
+    scene().EndBatch();
+    Frames(1);
+
+    struct Case {
+        const char* name;
+        const Collider2D* collider;
+        Vector2 min, max;
+    };
+    const float h = std::sqrt(2.0f);
+    const Case cases[] = {
+        {"a box turned 45 degrees", tilted->GetComponent<Collider2D>(), {3 - h, 1 - h}, {3 + h, 1 + h}},
+        {"a scaled circle off its centre", circle, {-2, -1}, {0, 1}},
+        {"a disabled box", offBox, {-0.5f, 3.5f}, {0.5f, 6.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bounds2D b = c.collider->Bounds();
+        EXPECT_NEAR(b.min.x, c.min.x, 1e-5);
+        EXPECT_NEAR(b.min.y, c.min.y, 1e-5);
+        EXPECT_NEAR(b.max.x, c.max.x, 1e-5);
+        EXPECT_NEAR(b.max.y, c.max.y, 1e-5);
+        EXPECT_NEAR(b.Center().x, (c.min.x + c.max.x) / 2, 1e-5);
+    }
+}
+
+}  // namespace
+}  // namespace platform::physics_test
