@@ -5,23 +5,13 @@
 #include <cstdlib>
 #include <new>
 
+#include "allocation_counter.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/event.hpp"
 #include "platform/reflect/fields.hpp"
 #include "platform/reflect/instantiate.hpp"
 #include "platform/reflect/registry.hpp"
 
-// Every allocation of the process is counted, so a steady frame can be shown to allocate nothing.
-// g++ sees malloc behind the replaced operator new and free behind delete and calls them mismatched.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<long long> g_allocations{0};
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -10,20 +10,10 @@
 #include <new>
 #include <vector>
 
+#include "allocation_counter.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/physics/physics_2d.hpp"
 
-// Heap allocations are counted so that the per-step path can be shown to make none.
-// g++ sees malloc behind the replaced operator new and free behind delete and calls them mismatched.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<long long> g_allocations{0};
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -1,4 +1,5 @@
 // The sound device path: falling back to silence, and the mixer on SDL's dummy and disk drivers.
+#include "support/scoped_env.hpp"
 #include "platform/audio/audio_service.hpp"
 
 #include <gtest/gtest.h>
@@ -25,30 +26,7 @@ namespace platform {
 namespace {
 
 using namespace std::chrono_literals;
-
-/// Sets (or, given none, removes) an environment variable until the end of the scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (m_old)
-            ::setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
+using test::ScopedEnv;
 
 class ScopedLog {
 public:

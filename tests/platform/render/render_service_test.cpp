@@ -1,5 +1,6 @@
 // The drawing service off-screen: the demo scene drawn into an image and read back at known pixels,
 // letterboxing, screenshots of a chosen frame, the display check and the scene sections.
+#include "support/scoped_env.hpp"
 #include "platform/render/render_service.hpp"
 
 #include <gtest/gtest.h>
@@ -338,28 +339,7 @@ TEST(RenderLetterbox, LargestRectangleOfTheAspectCentred) {
         EXPECT_EQ(got, c.want) << got.x << "," << got.y << " " << got.w << "x" << got.h;
     }
 }
-
-/// Sets an environment variable (or unsets it for none) and puts it back afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (m_old)
-            ::setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
+using test::ScopedEnv;
 
 TEST(RenderDisplay, AvailableOnlyWithSomewhereToShow) {
     struct Case {
