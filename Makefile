@@ -6,7 +6,7 @@ JOBS   ?= $(shell nproc)
 .PHONY: play test deps build bench sanitize clean
 
 play: build
-	./$(BUILD)/ardo-run --headless $(ARGS)
+	./$(BUILD)/ardo-run $(ARGS)
 
 test: build
 	ctest --preset $(PRESET)

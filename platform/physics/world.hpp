@@ -69,6 +69,8 @@ public:
     /// Messages of changes made outside a step (colliders taken out of the world).
     void DeliverPending() { Deliver(); }
     std::int64_t StepCount() const { return m_stepCount; }
+    /// The bare Box2D world, for benchmarks that set our layer against it.
+    b2World& Box2DWorld() { return m_world; }
 
     // Rigidbody2D
     void RegisterRigidbody(Rigidbody2D& rb);
