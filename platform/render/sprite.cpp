@@ -1,5 +1,6 @@
 #include "platform/render/sprite.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -51,9 +52,12 @@ void SpriteRenderer::Draw(RenderContext& context) {
     if (!sprite) return;
     const Affine2D toWorld = transform().LocalToWorld();
     // The mesh is in the sprite's own units, so one pixel of fringe there shrinks as the sprite grows.
+    // Sized by the more stretched axis, the fringe stays within a pixel on both, also for a sprite
+    // squashed nearly flat (a closing eye), which the area would blow up into a streak.
     const float area = std::fabs(toWorld.a * toWorld.d - toWorld.b * toWorld.c);
     if (!(area > 0)) return;  // scaled flat: nothing to see
-    const VectorMesh& mesh = sprite->Mesh(context.WorldUnitsPerPixel() / std::sqrt(area));
+    const float stretch = std::max(std::hypot(toWorld.a, toWorld.c), std::hypot(toWorld.b, toWorld.d));
+    const VectorMesh& mesh = sprite->Mesh(context.WorldUnitsPerPixel() / stretch);
     context.DrawTriangles(mesh.vertices, mesh.indices, toWorld, m_Color);
 }
 
