@@ -23,8 +23,11 @@ void Skeleton::SetActive(bool active, platform::Vector2 velocity) {
     if (active == m_IsActive) return;
     if (!active) m_Body->SetVelocity(velocity);
     m_IsActive = active;
-    for (auto* part : {&m_Body, &m_RightFoot, &m_LeftFoot, &m_RightHand, &m_LeftHand, &m_RightArm, &m_LeftArm})
+    for (auto* part : {&m_Body, &m_RightFoot, &m_LeftFoot, &m_RightHand, &m_LeftHand, &m_RightArm, &m_LeftArm}) {
         (*part)->SetSimulated(active);
+        // The ragdoll carries on with the runner's momentum instead of dropping dead still.
+        if (active) (*part)->SetVelocity(velocity);
+    }
     OnActiveChanged.Raise(active);
 }
 

@@ -30,7 +30,8 @@ public:
 
     platform::Event<bool> OnActiveChanged{"Skeleton.OnActiveChanged", this};
 
-    /// Switches the ragdoll on or off; switching off gives the torso `velocity` first.
+    /// Switches the ragdoll on or off. Switching on sends every part off at `velocity`; switching off
+    /// gives the torso `velocity` first.
     void SetActive(bool active, platform::Vector2 velocity);
 
     void Describe(platform::Fields& fields) override;

@@ -1,22 +1,30 @@
 #include "platform/render/camera.hpp"
 
+#include <vector>
+
 #include "platform/core/scene.hpp"
 #include "platform/reflect/fields.hpp"
 
 namespace platform {
 
+namespace {
+// Every camera in existence, in creation order: the renderer asks for the main one every frame, and
+// a walk over the few cameras is cheaper than one over every component of the scene.
+std::vector<Camera*>& Cameras() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+}  // namespace
+
+Camera::Camera() { Cameras().push_back(this); }
+Camera::~Camera() { std::erase(Cameras(), this); }
+
 Camera* Camera::Main() {
-    Scene* scene = Scene::Active();
-    if (!scene) return nullptr;
     Camera* first = nullptr;
-    for (GameObject* o : scene->AllObjects()) {
-        if (!o->ActiveInHierarchy()) continue;
-        for (const auto& c : o->Components()) {
-            auto* camera = dynamic_cast<Camera*>(c.get());
-            if (!camera || !camera->IsActiveAndEnabled()) continue;
-            if (o->CompareTag("MainCamera")) return camera;
-            if (!first) first = camera;
-        }
+    for (Camera* camera : Cameras()) {
+        if (!camera->IsActiveAndEnabled() || &camera->scene() != Scene::Active()) continue;
+        if (camera->gameObject().CompareTag("MainCamera")) return camera;
+        if (!first) first = camera;
     }
     return first;
 }

@@ -15,6 +15,9 @@ struct Ray3 {
 /// Screen coordinates are pixels of the drawing area, x to the right and y down from its top-left corner.
 class Camera : public Component {
 public:
+    Camera();
+    ~Camera() override;
+
     /// The first live camera on an object tagged "MainCamera", else the first live camera; none if none.
     static Camera* Main();
 
