@@ -65,7 +65,7 @@ int RunScene(const RunOptions& options, const RunHooks& hooks, std::ostream& out
         std::string error;
         if (!trace.Open(options.tracePath, error)) {
             err << "ardo-run: " << error << "\n";
-            return kExitUnavailable;
+            return kExitCannotCreate;
         }
     }
     try {

@@ -17,6 +17,7 @@ enum ExitStatus : int {
     kExitUsage = 64,
     kExitDataError = 65,
     kExitUnavailable = 69,
+    kExitCannotCreate = 73,
     kExitSoftware = 70,
 };
 

@@ -48,7 +48,8 @@ Options:
   --screenshot-frame N   the frame to capture (default 0)
   --autoplay             let a simple bot play
 
-Exit status: 0 done, 64 bad command line, 65 bad content or script, 69 no display.
+Exit status: 0 done, 64 bad command line, 65 bad content or script, 69 no display,
+73 the trace file cannot be written.
 )";
 }
 
