@@ -592,6 +592,7 @@ void World::CreateJoint(FixedJoint2D& j) {
     b2WeldJointDef def;
     def.Initialize(a->m_slot.body, other, a->m_slot.body->GetPosition());
     def.collideConnected = j.m_EnableCollision;
+    j.Spring(*a->m_slot.body, *other, def.stiffness, def.damping);
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&j);
     j.m_joint = m_world.CreateJoint(&def);
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -240,6 +242,136 @@ TEST(VectorArtTessellate, FillAreaMatchesTheShape) {
         SCOPED_TRACE(c.shape);
         const VectorMesh mesh = Shape(c.shape).Tessellate(0);
         EXPECT_NEAR(TotalArea(mesh), c.area, c.area * c.relativeTolerance);
+    }
+}
+
+// Signed distance from a point in the box's own frame to a rect of half-size hw x hh with corner radius r:
+// negative inside.
+double RoundRectDistance(double hw, double hh, double r, P q) {
+    const double dx = std::abs(q.x) - (hw - r);
+    const double dy = std::abs(q.y) - (hh - r);
+    return std::hypot(std::max(dx, 0.0), std::max(dy, 0.0)) + std::min(std::max(dx, dy), 0.0) - r;
+}
+
+bool InsideTriangle(P a, P b, P c, P q) {
+    const auto side = [q](P u, P v) { return (v.x - u.x) * (q.y - u.y) - (v.y - u.y) * (q.x - u.x); };
+    return side(a, b) >= 0 && side(b, c) >= 0 && side(c, a) >= 0;
+}
+
+// A crack in a fill is invisible to vertex checks and can be smaller than the area lost to chords, so points
+// near every corner and side must land in a fill triangle as well.
+TEST(VectorArtTessellate, FilledRoundrectsCoverTheirWholeShape) {
+    const struct {
+        double width, height, radius, rotation;
+        P center;
+    } cases[] = {
+        {2, 1, 0, 0, {0, 0}},      // sharp corners
+        {2, 1, 0.2, 0, {0, 0}},    // short arcs joined by long straight sides
+        {2, 1, 0.49, 0, {0, 0}},   // the short sides almost gone
+        {2, 1, 0.5, 0, {0, 0}},    // half the shorter side: a stadium
+        {2, 1, 0.2, 30, {1, -2}},  // turned and moved
+        {0.3, 4, 0.05, 135, {-1, 0.5}},
+    };
+    const RGBA8 fill = {51, 102, 153, 255};
+    for (const auto& c : cases) {
+        for (const float fringe : {0.0f, 0.02f}) {
+            char json[256];
+            std::snprintf(json, sizeof json,
+                          R"({"type": "roundrect", "center": [%g, %g], "size": [%g, %g], "radius": %g,)"
+                          R"( "rotation": %g, "fill": "#336699"})",
+                          c.center.x, c.center.y, c.width, c.height, c.radius, c.rotation);
+            SCOPED_TRACE(std::string(json) + " fringe " + std::to_string(fringe));
+            const VectorMesh mesh = Shape(json).Tessellate(fringe);
+
+            const double hw = c.width / 2;
+            const double hh = c.height / 2;
+            const double r = c.radius;
+            const double cosRot = std::cos(c.rotation * kPi / 180);
+            const double sinRot = std::sin(c.rotation * kPi / 180);
+            const auto toWorld = [&](P q) {
+                return P{c.center.x + cosRot * q.x - sinRot * q.y, c.center.y + sinRot * q.x + cosRot * q.y};
+            };
+            const auto distance = [&](P world) {
+                const P d = {world.x - c.center.x, world.y - c.center.y};
+                return RoundRectDistance(hw, hh, r,
+                                         {cosRot * d.x + sinRot * d.y, -sinRot * d.x + cosRot * d.y});
+            };
+            // How far chords may stray from the arcs.
+            const double tolerance = fringe > 0 ? fringe / 4.0 : 0.002;
+
+            std::vector<std::array<P, 3>> filled;
+            double area = 0;
+            for (size_t t = 0; t < mesh.indices.size() / 3; ++t) {
+                const bool solid =
+                    std::all_of(mesh.indices.begin() + static_cast<std::ptrdiff_t>(3 * t),
+                                mesh.indices.begin() + static_cast<std::ptrdiff_t>(3 * t + 3),
+                                [&](int i) { return mesh.vertices[static_cast<size_t>(i)].color == fill; });
+                if (!solid) continue;
+                filled.push_back({At(mesh, 3 * t), At(mesh, 3 * t + 1), At(mesh, 3 * t + 2)});
+                area += TwiceSignedArea(mesh, t) / 2;
+            }
+            // Each chord cuts off less than its length times the tolerance.
+            const double exact = c.width * c.height - (4 - kPi) * r * r;
+            EXPECT_LE(area, exact + 1e-5);
+            EXPECT_GE(area, exact - 2 * kPi * r * tolerance - 1e-5);
+
+            for (const VectorVertex& v : mesh.vertices) {
+                const double d = distance({v.x, v.y});
+                if (v.color.a == 0) {
+                    // Arcs grow by the fringe exactly; sharp corners get a miter.
+                    EXPECT_GE(d, fringe * 0.999) << v.x << ", " << v.y;
+                    EXPECT_LE(d, fringe * (r > 0 ? 1.001 : std::numbers::sqrt2 * 1.001))
+                        << v.x << ", " << v.y;
+                } else {
+                    EXPECT_EQ(v.color, fill);
+                    EXPECT_LE(d, 1e-5) << v.x << ", " << v.y;
+                }
+            }
+            EXPECT_EQ(fringe > 0, std::any_of(mesh.vertices.begin(), mesh.vertices.end(),
+                                              [](const VectorVertex& v) { return v.color.a == 0; }));
+
+            // Side middles, and points along each corner from one straight side round to the next; each is
+            // nudged inwards by more than a chord can stray, and outwards into the fringe.
+            struct Sample {
+                P edge, out;  // a point of the true outline and a direction away from the shape
+            };
+            std::vector<Sample> samples = {
+                {{hw, 0}, {1, 0}}, {{-hw, 0}, {-1, 0}}, {{0, hh}, {0, 1}}, {{0, -hh}, {0, -1}}};
+            for (const double sx : {-1.0, 1.0}) {
+                for (const double sy : {-1.0, 1.0}) {
+                    for (int step = 0; step <= 4; ++step) {
+                        const double angle = step * kPi / 8;
+                        samples.push_back(
+                            {{sx * (hw - r + r * std::cos(angle)), sy * (hh - r + r * std::sin(angle))},
+                             {sx, sy}});
+                    }
+                }
+            }
+            const double inset = 3 * tolerance;
+            // Past a rounded corner the grown arc's chords cut a quarter off the fringe, and a diagonal step
+            // goes up to sqrt(2) times as far out, so a third of it stays well within.
+            const double outset = fringe / 3.0;
+            for (const Sample& sample : samples) {
+                const P inside =
+                    toWorld({sample.edge.x - sample.out.x * inset, sample.edge.y - sample.out.y * inset});
+                ASSERT_LT(distance(inside), -2 * tolerance);
+                EXPECT_TRUE(std::any_of(
+                    filled.begin(), filled.end(),
+                    [inside](const std::array<P, 3>& t) { return InsideTriangle(t[0], t[1], t[2], inside); }))
+                    << "no fill just inside (" << sample.edge.x << ", " << sample.edge.y << ") of the box";
+                if (fringe == 0) continue;
+                const P outside =
+                    toWorld({sample.edge.x + sample.out.x * outset, sample.edge.y + sample.out.y * outset});
+                ASSERT_GT(distance(outside), 0);
+                bool faded = false;
+                for (size_t t = 0; t < mesh.indices.size() / 3 && !faded; ++t) {
+                    faded =
+                        InsideTriangle(At(mesh, 3 * t), At(mesh, 3 * t + 1), At(mesh, 3 * t + 2), outside);
+                }
+                EXPECT_TRUE(faded) << "no fringe just outside (" << sample.edge.x << ", " << sample.edge.y
+                                   << ") of the box";
+            }
+        }
     }
 }
 
