@@ -9,8 +9,8 @@ class AutoPlayer final : public platform::Component {
 public:
     /// How far ahead the bot looks, in seconds of the runner's current speed.
     float m_LookAhead = 0.18f;
-    /// The lowest ground it still counts as a way on, below the runner's feet.
-    float m_Depth = 2.5f;
+    /// How far below the runner's feet ground still counts as a way on; deeper is a hole, floor or not.
+    float m_Depth = 1.0f;
 
     void Describe(platform::Fields& fields) override;
     void Update() override;
