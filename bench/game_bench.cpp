@@ -83,9 +83,12 @@ void BM_GameFrameAgainstBarePhysicsStep(benchmark::State& state) {
         return v[v.size() / 2];
     };
     const double frame = median(frames), step = median(steps);
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < frames.size(); ++i) ratios.push_back(frames[i] / steps[i]);
     state.counters["game_frames_per_s"] = 1.0 / frame;
     state.counters["bare_steps_per_s"] = 1.0 / step;
-    state.counters["frame_over_step"] = frame / step;
+    // Each batch of frames is set against the bare steps of the same world right after it.
+    state.counters["frame_over_step"] = median(ratios);
 }
 BENCHMARK(BM_GameFrameAgainstBarePhysicsStep)->Iterations(50)->Unit(benchmark::kMillisecond);
 
