@@ -7,22 +7,6 @@
 
 namespace Tolvane::UI {
 
-void UIScreen::Open() { gameObject().SetActive(true); }
-void UIScreen::Close() { gameObject().SetActive(false); }
-void UIScreen::Describe(platform::Fields& fields) {
-    Component::Describe(fields);
-    fields.Operation("Open", &UIScreen::Open);
-    fields.Operation("Close", &UIScreen::Close);
-}
-
-void UIWindow::Open() { gameObject().SetActive(true); }
-void UIWindow::Close() { gameObject().SetActive(false); }
-void UIWindow::Describe(platform::Fields& fields) {
-    Component::Describe(fields);
-    fields.Operation("Open", &UIWindow::Open);
-    fields.Operation("Close", &UIWindow::Close);
-}
-
 void UIManager::Awake() {
     if (m_Singleton && m_Singleton.Get() != this) {
         platform::Destroy(&gameObject());
