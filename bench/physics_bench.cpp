@@ -12,6 +12,7 @@
 
 #include "allocation_counter.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/layers.hpp"
 #include "platform/physics/physics_2d.hpp"
 
 
@@ -217,6 +218,86 @@ void BM_PhysicsLayerOverBareBox2D(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PhysicsLayerOverBareBox2D)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The runner's ground check: three short rays straight down from the middle height of its collider, at its
+// left edge, centre and right edge, against the ground layer only. The rays start inside the runner's own
+// box, which is on another layer, so the mask has to keep it out.
+constexpr float kRunnerHalfWidth = 0.4f;
+constexpr float kRunnerHalfHeight = 0.8f;
+constexpr float kGroundRay = 0.85f;
+constexpr int kRayRounds = 200000;
+
+class GroundCheckWorld {
+public:
+    GroundCheckWorld() : m_engine(platform::Clock::Fixed(kDt)) {
+        platform::Layers::Define({"Default", "Ground", "Player"});
+        platform::Physics2D::ResetSettings();
+        m_physics = &m_engine.AddService(std::make_unique<platform::Physics2DService>());
+        platform::Scene& scene = m_engine.GetScene();
+        scene.BeginBatch();
+        const int ground = platform::Layers::NameToLayer("Ground");
+        for (int i = 0; i < kGroundPieces; ++i) {
+            GameObject* o = scene.CreateObject("Ground");
+            o->SetLayer(ground);
+            o->transform().SetPosition(GroundCentre(i));
+            o->AddComponent<platform::BoxCollider2D>()->SetSize({kPieceWidth, 1});
+        }
+        m_runner = scene.CreateObject("Runner");
+        m_runner->SetLayer(platform::Layers::NameToLayer("Player"));
+        m_runner->transform().SetPosition({kStart, kRunnerHalfHeight + 0.01f});
+        auto* body = m_runner->AddComponent<platform::Rigidbody2D>();
+        body->SetFreezeRotation(true);
+        m_runner->AddComponent<platform::BoxCollider2D>()->SetSize({2 * kRunnerHalfWidth, 2 * kRunnerHalfHeight});
+        scene.EndBatch();
+        // Let it settle onto the ground, as it stands during a run.
+        for (int i = 0; i < 30; ++i) {
+            m_engine.GetClock().BeginFrame();
+            m_physics->Simulate();
+        }
+        mask = platform::Layers::GetMask({"Ground"});
+    }
+
+    /// The three rays of one frame; how many found ground.
+    int Cast() {
+        const auto centre = m_runner->transform().Position();
+        int found = 0;
+        for (const float dx : {-kRunnerHalfWidth, 0.0f, kRunnerHalfWidth}) {
+            const platform::RaycastHit2D hit =
+                platform::Physics2D::Raycast({centre.x + dx, centre.y}, {0, -1}, kGroundRay, mask);
+            found += hit ? 1 : 0;
+            benchmark::DoNotOptimize(hit.distance);
+        }
+        return found;
+    }
+
+    std::uint32_t mask = 0;
+
+private:
+    platform::Engine m_engine;
+    platform::Physics2DService* m_physics = nullptr;
+    GameObject* m_runner = nullptr;
+};
+
+void BM_GroundCheckRays(benchmark::State& state) {
+    platform::RegisterPhysicsTypes();
+    for (auto _ : state) {
+        GroundCheckWorld world;
+        for (int i = 0; i < 1000; ++i) world.Cast();
+        long long hits = 0;
+        const long long before = g_allocations.load();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRayRounds; ++i) hits += world.Cast();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const long long allocations = g_allocations.load() - before;
+        constexpr double rays = 3.0 * kRayRounds;
+        state.SetIterationTime(seconds);
+        state.counters["ns_per_ray"] = 1e9 * seconds / rays;
+        state.counters["allocs_per_ray"] = static_cast<double>(allocations) / rays;
+        // Every ray must reach the ground, or the timing is of something else.
+        state.counters["hits_per_ray"] = static_cast<double>(hits) / rays;
+    }
+}
+BENCHMARK(BM_GroundCheckRays)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

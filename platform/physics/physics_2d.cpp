@@ -18,6 +18,12 @@ physics_detail::World* QueryWorld() {
     return service ? service->GetWorld() : nullptr;
 }
 
+// Engine::GetService tries a dynamic_cast on every service before ours, and queries come several times a
+// frame. An engine only lets go of a service by destroying it, so the pair found last stays good until that
+// service's destructor forgets it.
+Engine* g_lastEngine = nullptr;
+Physics2DService* g_lastService = nullptr;
+
 bool ValidLayer(int layer) { return layer >= 0 && layer < Layers::kMaxLayers; }
 
 void SetLayerPair(physics_detail::Settings& s, int a, int b, bool ignore) {
@@ -71,11 +77,24 @@ void ReadPhysicsSection(const Json& section) {
 
 Physics2DService::Physics2DService() : m_world(std::make_unique<physics_detail::World>()) {}
 
-Physics2DService::~Physics2DService() = default;
+Physics2DService::~Physics2DService() {
+    if (g_lastService == this) {
+        g_lastService = nullptr;
+        g_lastEngine = nullptr;
+    }
+}
 
 Physics2DService* Physics2DService::Current() {
     Engine* engine = Engine::Current();
-    return engine ? engine->GetService<Physics2DService>() : nullptr;
+    if (!engine) return nullptr;
+    if (engine == g_lastEngine) return g_lastService;
+    // Only a service found is kept: one may be added after a query that found none.
+    Physics2DService* service = engine->GetService<Physics2DService>();
+    if (service) {
+        g_lastEngine = engine;
+        g_lastService = service;
+    }
+    return service;
 }
 
 void Physics2DService::Simulate() {

@@ -17,6 +17,8 @@ constexpr int kDeliveryRounds = 4;
 constexpr float kMinPointGap = 2.0f * b2_linearSlop;
 // Below this, Box2D's polygon centroid and mass asserts fire.
 constexpr double kMinTwiceArea = 2.0e-5;
+// Past this length a ray's bounds hold too many candidates to test them all; ground checks are far shorter.
+constexpr float kOnePassRay = 4.0f;
 
 Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
 
@@ -898,6 +900,59 @@ private:
     std::uint32_t m_mask;
 };
 
+// For short rays, the inside test and the ray cast in one pass over the broad phase: a point query and
+// b2World::RayCast would walk the tree twice. The broad phase is asked
+// directly, so that the callback is inlined and learns which child of a chain it is given. Candidates come
+// in the order b2World::RayCast would visit them, and each cast is clipped to the closest hit so far, so an
+// equally close later hit wins as it does there.
+class RayPass {
+public:
+    RayPass(const b2BroadPhase& broadPhase, b2Vec2 from, b2Vec2 to, bool cast, std::uint32_t mask)
+        : m_broadPhase(broadPhase), m_cast(cast), m_mask(mask) {
+        m_input.p1 = from;
+        m_input.p2 = to;
+        m_input.maxFraction = 1.0f;
+    }
+
+    bool QueryCallback(int32 proxyId) {
+        const auto* proxy = static_cast<const b2FixtureProxy*>(m_broadPhase.GetUserData(proxyId));
+        b2Fixture* f = proxy->fixture;
+        // The layer is read before any shape work: most candidates of a ground check are off the mask.
+        if (!OnLayers(f, m_mask)) return true;
+        const b2Shape* shape = f->GetShape();
+        const b2Transform& xf = f->GetBody()->GetTransform();
+        if (shape->TestPoint(xf, m_input.p1)) {
+            inside = f;
+            return false;
+        }
+        if (!m_cast) return true;
+        b2RayCastOutput output;
+        if (shape->RayCast(&output, m_input, xf, proxy->childIndex)) {
+            found = f;
+            normal = output.normal;
+            m_input.maxFraction = output.fraction;
+            // b2World::RayCast stops at a hit at the very start, so the first such hit is the one kept;
+            // the other candidates still need their inside test.
+            if (output.fraction == 0.0f) m_cast = false;
+        }
+        return true;
+    }
+
+    float Fraction() const { return m_input.maxFraction; }
+    /// Worked out as b2World::RayCast does, so that the point is the same to the last bit.
+    b2Vec2 Point() const { return (1.0f - m_input.maxFraction) * m_input.p1 + m_input.maxFraction * m_input.p2; }
+
+    b2Fixture* inside = nullptr;
+    b2Fixture* found = nullptr;
+    b2Vec2 normal{0, 0};
+
+private:
+    const b2BroadPhase& m_broadPhase;
+    b2RayCastInput m_input;
+    bool m_cast;
+    std::uint32_t m_mask;
+};
+
 class ShapeQuery final : public b2QueryCallback {
 public:
     ShapeQuery(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask, std::vector<Ref<Collider2D>>& out)
@@ -930,6 +985,33 @@ private:
 
 }  // namespace
 
+// A box query sees every candidate in the ray's bounds, where Box2D's ray cast stops looking past the first
+// hit; for a long ray that is most of the world.
+RaycastHit2D World::LongRaycast(b2Vec2 from, b2Vec2 to, Vector2 d, float distance, std::uint32_t mask) {
+    RaycastHit2D hit;
+    // Box2D's ray cast misses the shape it starts in.
+    PointQuery inside(from, mask);
+    b2AABB box;
+    box.lowerBound = from - b2Vec2(1e-4f, 1e-4f);
+    box.upperBound = from + b2Vec2(1e-4f, 1e-4f);
+    m_world.QueryAABB(&inside, box);
+    if (inside.found) {
+        hit.collider = ColliderOf(inside.found);
+        hit.point = FromB2(from);
+        hit.normal = -d;
+        return hit;
+    }
+    ClosestRay ray(mask);
+    m_world.RayCast(&ray, from, to);
+    if (!ray.found) return hit;
+    hit.collider = ColliderOf(ray.found);
+    hit.point = FromB2(ray.point);
+    hit.normal = FromB2(ray.normal);
+    hit.fraction = ray.fraction;
+    hit.distance = ray.fraction * distance;
+    return hit;
+}
+
 RaycastHit2D World::Raycast(Vector2 origin, Vector2 direction, float distance, std::uint32_t mask) {
     RaycastHit2D hit;
     const float length = direction.Magnitude();
@@ -937,28 +1019,31 @@ RaycastHit2D World::Raycast(Vector2 origin, Vector2 direction, float distance, s
     const Vector2 d = direction / length;
     distance = std::clamp(distance, 0.0f, Physics2D::kMaxRayDistance);
 
-    // Box2D's ray cast misses the shape it starts in.
-    PointQuery inside(ToB2(origin), mask);
+    const b2Vec2 from = ToB2(origin);
+    const b2Vec2 to = ToB2(origin + d * distance);
+    if (distance > kOnePassRay) return LongRaycast(from, to, d, distance, mask);
+    const bool cast = distance > 0;
+    // Covers the point the inside test needs and the whole segment; a margin keeps rounding at the ends
+    // from dropping a candidate the ray cast would have seen.
+    const b2Vec2 margin(1e-4f, 1e-4f);
     b2AABB box;
-    box.lowerBound = ToB2(origin) - b2Vec2(1e-4f, 1e-4f);
-    box.upperBound = ToB2(origin) + b2Vec2(1e-4f, 1e-4f);
-    m_world.QueryAABB(&inside, box);
-    if (inside.found) {
-        hit.collider = ColliderOf(inside.found);
+    box.lowerBound = b2Min(from, to) - margin;
+    box.upperBound = b2Max(from, to) + margin;
+    const b2BroadPhase& broadPhase = m_world.GetContactManager().m_broadPhase;
+    RayPass pass(broadPhase, from, to, cast, mask);
+    broadPhase.Query(&pass, box);
+    if (pass.inside) {
+        hit.collider = ColliderOf(pass.inside);
         hit.point = origin;
         hit.normal = -d;
         return hit;
     }
-    if (distance <= 0) return hit;
-
-    ClosestRay ray(mask);
-    m_world.RayCast(&ray, ToB2(origin), ToB2(origin + d * distance));
-    if (!ray.found) return hit;
-    hit.collider = ColliderOf(ray.found);
-    hit.point = FromB2(ray.point);
-    hit.normal = FromB2(ray.normal);
-    hit.fraction = ray.fraction;
-    hit.distance = ray.fraction * distance;
+    if (!pass.found) return hit;
+    hit.collider = ColliderOf(pass.found);
+    hit.point = FromB2(pass.Point());
+    hit.normal = FromB2(pass.normal);
+    hit.fraction = pass.Fraction();
+    hit.distance = hit.fraction * distance;
     return hit;
 }
 

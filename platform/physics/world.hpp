@@ -133,6 +133,7 @@ private:
     void DeliverEvent(const ContactEvent& e);
     void SendCollision(const ContactEvent& e, bool toA);
     void Warn(Collider2D& c, const std::string& what);
+    RaycastHit2D LongRaycast(b2Vec2 from, b2Vec2 to, Vector2 d, float distance, std::uint32_t mask);
 
     b2World m_world;
     b2Body* m_ground = nullptr;

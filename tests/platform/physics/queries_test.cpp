@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "physics_test_scene.hpp"
 
@@ -77,6 +78,165 @@ TEST_F(Queries, RayStartingInsideAColliderHitsItAtDistanceZero) {
     hit = Physics2D::Raycast({0, 0}, {1, 0}, 10, Layers::GetMask({"Hazards"}));
     ASSERT_EQ(NameOf(hit), "Saw") << "a collider off the mask is not started in";
     EXPECT_NEAR(hit.distance, 3.5f, 1e-3);
+}
+
+TEST_F(Queries, StartingInsideBeatsANearerFaceOfAnotherCollider) {
+    Layers::Define({"Default", "Ground", "Coins", "Hazards"});
+    scene().BeginBatch();
+    Make("Slab", {0, 0}, "Ground")->AddComponent<BoxCollider2D>()->SetSize({4, 4});
+    // A thin blade just ahead of the origin, inside the slab: a ray cast alone would stop on it first.
+    Make("Blade", {0.06f, 0}, "Hazards")->AddComponent<BoxCollider2D>()->SetSize({0.02f, 1});
+    scene().EndBatch();
+
+    RaycastHit2D hit = Physics2D::Raycast({0, 0}, {1, 0}, 10);
+    ASSERT_EQ(NameOf(hit), "Slab");
+    EXPECT_EQ(hit.distance, 0);
+    EXPECT_EQ(hit.fraction, 0);
+    EXPECT_NEAR(hit.normal.x, -1, 1e-6);
+
+    hit = Physics2D::Raycast({0, 0}, {1, 0}, 10, Layers::GetMask({"Hazards"}));
+    ASSERT_EQ(NameOf(hit), "Blade") << "the slab is off the mask";
+    EXPECT_NEAR(hit.distance, 0.05f, 1e-4);
+    EXPECT_NEAR(hit.normal.x, -1, 1e-5);
+
+    hit = Physics2D::Raycast({0.06f, 0}, {-1, 0}, 10, Layers::GetMask({"Ground", "Hazards"}));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit.distance, 0) << "inside both: either may answer, but at once";
+}
+
+TEST_F(Queries, RayStartingOnAFaceCountsAsInside) {
+    Layers::Define({"Default", "Ground", "Coins", "Hazards"});
+    scene().BeginBatch();
+    Make("Box", {0, 0}, "Ground")->AddComponent<BoxCollider2D>();
+    scene().EndBatch();
+    for (const Vector2 direction : {Vector2{0, -1}, Vector2{0, 1}, Vector2{1, 0}}) {
+        SCOPED_TRACE(direction.y);
+        const RaycastHit2D hit = Physics2D::Raycast({0.2f, 0.5f}, direction, 1);
+        ASSERT_EQ(NameOf(hit), "Box");
+        EXPECT_EQ(hit.distance, 0);
+        EXPECT_NEAR(hit.normal.x, -direction.x, 1e-6);
+        EXPECT_NEAR(hit.normal.y, -direction.y, 1e-6);
+    }
+    const RaycastHit2D corner = Physics2D::Raycast({0.5f, 0.5f}, {1, 1}, 1);
+    EXPECT_EQ(NameOf(corner), "Box") << "a corner is on the shape too";
+    EXPECT_EQ(corner.distance, 0);
+
+    const RaycastHit2D above = Physics2D::Raycast({0.2f, 0.5001f}, {0, -1}, 1);
+    ASSERT_EQ(NameOf(above), "Box");
+    EXPECT_GT(above.distance, 0) << "just above the face is outside";
+    EXPECT_NEAR(above.point.y, 0.5f, 1e-6);
+    EXPECT_NEAR(above.normal.y, 1, 1e-6);
+}
+
+TEST_F(Queries, RayStartingOnAnEdgeHitsItAtOnceUnlessItStartsInsideAShapeToo) {
+    Layers::Define({"Default", "Ground", "Coins", "Hazards"});
+    scene().BeginBatch();
+    Make("Rail", {0, 0}, "Ground")->AddComponent<EdgeCollider2D>()->SetPoints({{-2, 0}, {0, 0}, {2, 0}});
+    Make("Post", {3, 0}, "Hazards")->AddComponent<BoxCollider2D>()->SetSize({2, 2});
+    scene().EndBatch();
+
+    // Edges have no inside: the hit is the edge's own, at the start of the ray. At x = 0 two segments
+    // meet, both at distance 0.
+    for (const float x : {-1.0f, 0.0f}) {
+        SCOPED_TRACE(x);
+        const RaycastHit2D hit = Physics2D::Raycast({x, 0}, {0, -1}, 5);
+        ASSERT_EQ(NameOf(hit), "Rail");
+        EXPECT_EQ(hit.distance, 0);
+        EXPECT_EQ(hit.fraction, 0);
+        EXPECT_NEAR(std::fabs(hit.normal.y), 1, 1e-6);
+    }
+    // On the rail and inside the post: the post answers whatever order the two come in.
+    for (const Vector2 direction : {Vector2{-1, 0}, Vector2{0, -1}, Vector2{1, 0}}) {
+        const RaycastHit2D hit = Physics2D::Raycast({2, 0}, direction, 5);
+        ASSERT_EQ(NameOf(hit), "Post");
+        EXPECT_EQ(hit.distance, 0);
+        EXPECT_NEAR(hit.normal.x, -direction.x, 1e-6);
+        EXPECT_NEAR(hit.normal.y, -direction.y, 1e-6);
+    }
+    const RaycastHit2D hit = Physics2D::Raycast({2, 0}, {0, 1}, 5, Layers::GetMask({"Ground"}));
+    EXPECT_EQ(NameOf(hit), "Rail") << "the post is off the mask";
+}
+
+TEST_F(Queries, CollidersOffTheMaskNeitherStopNorShortenTheRay) {
+    Layers::Define({"Default", "Ground", "Coins", "Hazards"});
+    scene().BeginBatch();
+    // A runner-like box standing on ground pieces, coins in the way: rays from inside the runner, straight
+    // down, against the ground only.
+    Make("Runner", {1, 0.81f}, "Default")->AddComponent<BoxCollider2D>()->SetSize({0.8f, 1.6f});
+    auto* coin = Make("Coin", {1, 0.3f}, "Coins")->AddComponent<BoxCollider2D>();
+    coin->SetSize({0.5f, 0.5f});
+    coin->SetTrigger(true);
+    for (int i = 0; i < 3; ++i)
+        Make("Ground" + std::to_string(i), {2.0f * static_cast<float>(i), -0.5f}, "Ground")
+            ->AddComponent<BoxCollider2D>()
+            ->SetSize({2, 1});
+    scene().EndBatch();
+
+    const std::uint32_t ground = Layers::GetMask({"Ground"});
+    for (const float x : {0.6f, 1.0f, 1.4f}) {
+        SCOPED_TRACE(x);
+        const RaycastHit2D hit = Physics2D::Raycast({x, 0.81f}, {0, -1}, 0.85f, ground);
+        ASSERT_TRUE(hit);
+        // At the seam both pieces are met at once.
+        if (x != 1.0f) {
+            EXPECT_EQ(NameOf(hit), x < 1.0f ? "Ground0" : "Ground1");
+        }
+        EXPECT_NEAR(hit.point.x, x, 1e-6);
+        EXPECT_NEAR(hit.point.y, 0, 1e-5);
+        EXPECT_NEAR(hit.distance, 0.81f, 1e-5);
+        EXPECT_NEAR(hit.fraction, 0.81f / 0.85f, 1e-5);
+        EXPECT_NEAR(hit.normal.y, 1, 1e-6);
+    }
+    EXPECT_FALSE(Physics2D::Raycast({1.4f, 0.81f}, {0, -1}, 0.8f, ground)) << "stops short of the ground";
+    EXPECT_EQ(NameOf(Physics2D::Raycast({1.4f, 0.81f}, {0, -1}, 0.85f)), "Runner") << "started in";
+    EXPECT_EQ(NameOf(Physics2D::Raycast({1.4f, 0.81f}, {0, -1}, 0.85f, Layers::GetMask({"Coins", "Ground"}))),
+              "Ground1");
+    EXPECT_EQ(NameOf(Physics2D::Raycast({1.0f, 0.81f}, {0, -1}, 0.85f, Layers::GetMask({"Coins", "Ground"}))),
+              "Coin");
+}
+
+TEST_F(Queries, RaysFindTheRightSegmentOfAnEdgeAndPieceOfAPolygon) {
+    Layers::Define({"Default", "Ground", "Coins", "Hazards"});
+    scene().BeginBatch();
+    // The two-sided copy lies lower, on another layer.
+    Make("Rail", {0, 0}, "Ground")->AddComponent<EdgeCollider2D>()->SetPoints(
+        {{-1, 0}, {1, 0.1f}, {3, 0}, {5, 0.1f}, {7, 0}});
+    auto* fence = Make("Fence", {0, -3}, "Hazards")->AddComponent<EdgeCollider2D>();
+    fence->SetPoints({{-1, 0}, {1, 0.1f}, {3, 0}, {5, 0.1f}, {7, 0}});
+    fence->SetTwoSided(true);
+    // Concave: split into convex pieces, with a notch between its two prongs.
+    Make("Rock", {10, 0}, "Ground")->AddComponent<PolygonCollider2D>()->SetPoints(
+        {{0, 0}, {2, 0}, {2, 2}, {1, 0.5f}, {0, 2}});
+    scene().EndBatch();
+
+    const std::uint32_t ground = Layers::GetMask({"Ground"});
+    const std::uint32_t hazards = Layers::GetMask({"Hazards"});
+    for (const float x : {0.0f, 2.0f, 4.0f, 6.0f}) {
+        SCOPED_TRACE(x);
+        RaycastHit2D hit = Physics2D::Raycast({x, 2}, {0, -1}, 10, ground);
+        ASSERT_EQ(NameOf(hit), "Rail");
+        EXPECT_NEAR(hit.point.y, 0.05f, 1e-5);
+        EXPECT_GT(hit.normal.y, 0.99f);
+        EXPECT_NEAR(std::fabs(hit.normal.x), 0.05f, 1e-3);
+        hit = Physics2D::Raycast({x, -1}, {0, 1}, 10, ground);
+        ASSERT_EQ(NameOf(hit), "Rail") << "rays meet a one-sided rail from below too";
+        EXPECT_NEAR(hit.point.y, 0.05f, 1e-5);
+        EXPECT_LT(hit.normal.y, -0.99f);
+        hit = Physics2D::Raycast({x, -5}, {0, 1}, 10, hazards);
+        ASSERT_EQ(NameOf(hit), "Fence");
+        EXPECT_NEAR(hit.point.y, -2.95f, 1e-5);
+        EXPECT_LT(hit.normal.y, -0.99f);
+    }
+
+    RaycastHit2D hit = Physics2D::Raycast({10.05f, 1.8f}, {0, -1}, 10, ground);
+    ASSERT_EQ(NameOf(hit), "Rock");
+    EXPECT_EQ(hit.distance, 0) << "inside a prong";
+    hit = Physics2D::Raycast({11.2f, 1.5f}, {0, -1}, 10, ground);
+    ASSERT_EQ(NameOf(hit), "Rock");
+    EXPECT_NEAR(hit.distance, 0.7f, 1e-4) << "from the notch down to its floor";
+    hit = Physics2D::Raycast({10.5f, 0.5f}, {1, 0}, 10, ground);
+    ASSERT_EQ(NameOf(hit), "Rock");
+    EXPECT_EQ(hit.distance, 0);
 }
 
 TEST_F(Queries, RaysThatMeanNothingFindNothing) {
