@@ -2,6 +2,7 @@
 // animation types (the Animator component and the "animations" asset kind).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/anim/animator.hpp"
@@ -16,7 +17,14 @@ public:
     void AfterLateUpdate() override;
 
 private:
-    std::vector<Ref<Animator>> m_pass;  // this frame's animators; kept to reuse its memory
+    struct Entry {
+        Animator* animator;
+        std::uint64_t order;
+    };
+    // This frame's animators, kept to reuse its memory. Plain pointers: a weak reference each would
+    // cost two reference count updates per animator per frame, and Departures() tells when one may
+    // have gone.
+    std::vector<Entry> m_pass;
 };
 
 /// Registers "Animator" with the type registry and the "animations" asset kind with the loader.

@@ -19,6 +19,7 @@ std::vector<Animator*>& LiveList() {
 }
 
 std::uint64_t g_nextOrder = 0;
+std::uint64_t g_departures = 0;
 
 /// A frame longer than this many passes of a looping clip fires its events only for the last ones:
 /// a stall must not turn into a burst of footsteps.
@@ -51,22 +52,41 @@ float ClipTime(const AnimationClip& clip, bool loop, double time) {
     return static_cast<float>(std::min(time, length));
 }
 
-void Evaluate(const AnimationCurve& curve, float time, std::array<float, 4>& out) {
+/// Where a curve is at `time`: between keys a and b (the same key before the first and after the
+/// last), `f` of the way. `hint` is the key it was last found after; any value is safe, a good one
+/// saves the search.
+AnimatorKeySpot Locate(const AnimationCurve& curve, float time, std::uint32_t& hint) {
     const auto& keys = curve.keys;
-    const AnimationKey* a = &keys.front();
-    const AnimationKey* b = a;
-    float f = 0;
-    if (time >= keys.back().time) {
-        a = b = &keys.back();
-    } else if (time > keys.front().time) {
-        auto next = std::upper_bound(keys.begin(), keys.end(), time,
-                                     [](float t, const AnimationKey& k) { return t < k.time; });
-        b = &*next;
-        a = &*(next - 1);
-        f = curve.step ? 0.0f : (time - a->time) / (b->time - a->time);
+    const std::size_t last = keys.size() - 1;
+    if (time >= keys[last].time)
+        return {static_cast<std::uint32_t>(last), static_cast<std::uint32_t>(last), 0};
+    if (!(time > keys.front().time)) return {0, 0, 0};
+    // From here keys[0].time < time < keys[last].time. The key wanted is the last one at or before
+    // `time` (ties go to the later key), as a search from the start would find.
+    std::size_t i = hint < last ? hint : 0;
+    if (keys[i].time > time) i = 0;  // time went back: a loop's wrap, or another state
+    if (keys[i + 1].time <= time) {
+        ++i;
+        // i + 1 < last here, so one more key can be looked at before searching.
+        if (keys[i + 1].time <= time) {
+            const auto next =
+                std::upper_bound(keys.begin() + static_cast<std::ptrdiff_t>(i) + 2, keys.end(), time,
+                                 [](float t, const AnimationKey& k) { return t < k.time; });
+            i = static_cast<std::size_t>(next - keys.begin()) - 1;
+        }
     }
+    hint = static_cast<std::uint32_t>(i);
+    const float a = keys[i].time;
+    return {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 1),
+            (time - a) / (keys[i + 1].time - a)};
+}
+
+void Evaluate(const AnimationCurve& curve, const AnimatorKeySpot& spot, std::array<float, 4>& out) {
+    const AnimationKey& a = curve.keys[spot.a];
+    const AnimationKey& b = curve.keys[spot.b];
+    const float f = curve.step ? 0.0f : spot.f;
     for (std::size_t ch = 0; ch < 4; ++ch) {
-        if (curve.channels & (1u << ch)) out[ch] = a->value[ch] + (b->value[ch] - a->value[ch]) * f;
+        if (curve.channels & (1u << ch)) out[ch] = a.value[ch] + (b.value[ch] - a.value[ch]) * f;
     }
 }
 
@@ -75,7 +95,14 @@ void Evaluate(const AnimationCurve& curve, float time, std::array<float, 4>& out
 Animator::Animator() : m_order(g_nextOrder++) {}
 
 Animator::~Animator() {
-    if (m_listed) std::erase(LiveList(), this);
+    if (m_listed) {
+        std::erase(LiveList(), this);
+        ++g_departures;
+    }
+}
+
+std::uint64_t Animator::Departures() {
+    return g_departures;
 }
 
 const std::vector<Animator*>& Animator::Live() {
@@ -104,7 +131,10 @@ void Animator::OnEnable() {
 }
 
 void Animator::OnDisable() {
-    if (m_listed) std::erase(LiveList(), this);
+    if (m_listed) {
+        std::erase(LiveList(), this);
+        ++g_departures;
+    }
     m_listed = false;
 }
 
@@ -128,6 +158,7 @@ int Animator::FindParameter(const std::string& name, AnimatorParameterKind kind)
                 "' is ignored");
         return -1;
     }
+    const auto& parameters = c->Parameters();
     const int index = c->FindParameter(name);
     if (index < 0) {
         if (!AlreadyReported(name))
@@ -135,7 +166,7 @@ int Animator::FindParameter(const std::string& name, AnimatorParameterKind kind)
                 "'");
         return -1;
     }
-    const AnimatorParameterKind actual = c->Parameters()[static_cast<std::size_t>(index)].kind;
+    const AnimatorParameterKind actual = parameters[static_cast<std::size_t>(index)].kind;
     if (actual != kind) {
         if (!AlreadyReported(name))
             Log("Animator on '" + DisplayName() + "': '" + name + "' of " + c->DisplayName() + " is a " +
@@ -158,39 +189,47 @@ const AnimatorValue& Animator::ValueAt(int index) const {
     return m_valuesFor.Get() == c ? m_values[i] : c->Parameters()[i].initial;
 }
 
-void Animator::SetFloat(const std::string& name, float value) {
-    const int i = FindParameter(name, AnimatorParameterKind::Float);
-    if (i < 0) return;
+AnimatorValue* Animator::Writable(const std::string& name, AnimatorParameterKind kind) {
+    // The usual case, values made and the name right, asks the controller reference once.
+    if (const AnimatorController* c = m_Controller.Get(); c && m_valuesFor.Get() == c) {
+        const int i = c->FindParameter(name);
+        if (i >= 0 && c->Parameters()[static_cast<std::size_t>(i)].kind == kind)
+            return &m_values[static_cast<std::size_t>(i)];
+    }
+    const int i = FindParameter(name, kind);  // reports what is wrong, once
+    if (i < 0) return nullptr;
     EnsureValues(*m_Controller);
-    m_values[static_cast<std::size_t>(i)].number = value;
+    return &m_values[static_cast<std::size_t>(i)];
+}
+
+void Animator::SetFloat(const std::string& name, float value) {
+    AnimatorValue* v = Writable(name, AnimatorParameterKind::Float);
+    if (!v) return;
+    v->number = value;
 }
 
 void Animator::SetInteger(const std::string& name, int value) {
-    const int i = FindParameter(name, AnimatorParameterKind::Int);
-    if (i < 0) return;
-    EnsureValues(*m_Controller);
-    m_values[static_cast<std::size_t>(i)].integer = value;
+    AnimatorValue* v = Writable(name, AnimatorParameterKind::Int);
+    if (!v) return;
+    v->integer = value;
 }
 
 void Animator::SetBool(const std::string& name, bool value) {
-    const int i = FindParameter(name, AnimatorParameterKind::Bool);
-    if (i < 0) return;
-    EnsureValues(*m_Controller);
-    m_values[static_cast<std::size_t>(i)].flag = value;
+    AnimatorValue* v = Writable(name, AnimatorParameterKind::Bool);
+    if (!v) return;
+    v->flag = value;
 }
 
 void Animator::SetTrigger(const std::string& name) {
-    const int i = FindParameter(name, AnimatorParameterKind::Trigger);
-    if (i < 0) return;
-    EnsureValues(*m_Controller);
-    m_values[static_cast<std::size_t>(i)].flag = true;
+    AnimatorValue* v = Writable(name, AnimatorParameterKind::Trigger);
+    if (!v) return;
+    v->flag = true;
 }
 
 void Animator::ResetTrigger(const std::string& name) {
-    const int i = FindParameter(name, AnimatorParameterKind::Trigger);
-    if (i < 0) return;
-    EnsureValues(*m_Controller);
-    m_values[static_cast<std::size_t>(i)].flag = false;
+    AnimatorValue* v = Writable(name, AnimatorParameterKind::Trigger);
+    if (!v) return;
+    v->flag = false;
 }
 
 float Animator::GetFloat(const std::string& name) const {
@@ -241,7 +280,8 @@ void Animator::Play(const std::string& state) {
     }
     if (m_boundFor.Get() != c) Bind(*c);
     m_fading = false;
-    Enter(*c, index);
+    HeldLife life;
+    Enter(*c, index, life);
 }
 
 void Animator::Rebind() {
@@ -258,6 +298,23 @@ void Animator::Bind(const AnimatorController& c) {
     m_previous = {};
     m_fading = false;
     m_eventReported.assign(static_cast<std::size_t>(c.EventCount()), false);
+    m_firstCurve.clear();
+    std::size_t curves = 0;
+    for (const AnimationClip& clip : c.Clips()) {
+        m_firstCurve.push_back(curves);
+        curves += clip.curves.size();
+    }
+    m_keyHints.assign(curves, 0);
+    std::size_t widest = 0;
+    for (const AnimationClip& clip : c.Clips()) widest = std::max(widest, clip.curves.size());
+    m_spots.assign(widest, AnimatorKeySpot{});
+    m_writesDirect.clear();
+    for (const AnimationClip& clip : c.Clips()) {
+        bool direct = true;
+        for (std::size_t i = 1; i < clip.curves.size(); ++i)
+            direct = direct && clip.curves[i - 1].binding < clip.curves[i].binding;
+        m_writesDirect.push_back(direct);
+    }
     BindTargets(c);
     c.ResolveSprites(scene());
 }
@@ -270,6 +327,7 @@ void Animator::BindTargets(const AnimatorController& c) {
     for (std::size_t i = 0; i < bindings.size(); ++i) {
         const AnimatedBinding& b = bindings[i];
         Target& t = m_targets[i];
+        t.property = b.property;
         Transform* found = b.path.empty() ? &transform() : transform().Find(b.path);
         if (!found) {
             bool told = false;
@@ -315,11 +373,12 @@ void Animator::Step(float deltaTime) {
     if (m_boundFor.Get() != c) Bind(*c);
     const double dt = std::max(0.0f, deltaTime);
     // An event may disable this animator, swap its controller, or end it; then this frame ends too.
-    const std::shared_ptr<Object::Life> life = LifeToken();
-    auto stopped = [&] { return !life->alive || !IsActiveAndEnabled() || m_Controller.Get() != c; };
+    // Without an event run (life still empty) none of that can have happened.
+    HeldLife life;
+    auto stopped = [&] { return life && (!life->alive || !IsActiveAndEnabled() || m_Controller.Get() != c); };
 
     if (m_current.state < 0) {
-        Enter(*c, c->DefaultState());
+        Enter(*c, c->DefaultState(), life);
         if (stopped()) return;
     }
     const std::uint32_t generation = m_generation;
@@ -328,7 +387,7 @@ void Animator::Step(float deltaTime) {
     m_current.time += dt * Speed(*c, state);
     if (const int clip = c->States()[static_cast<std::size_t>(state)].clip; clip >= 0) {
         FireEvents(*c, c->Clips()[static_cast<std::size_t>(clip)],
-                   c->States()[static_cast<std::size_t>(state)].loop, t0, m_current.time, false);
+                   c->States()[static_cast<std::size_t>(state)].loop, t0, m_current.time, false, life);
         if (stopped()) return;
     }
     const bool jumped = m_generation != generation;  // an event called Play
@@ -339,18 +398,18 @@ void Animator::Step(float deltaTime) {
     }
     if (!jumped && !m_fading) {
         if (const int transition = FindTransition(*c, t0, m_current.time); transition >= 0) {
-            Take(*c, transition);
+            Take(*c, transition, life);
             if (stopped()) return;
         }
     }
     Apply(*c);
 }
 
-void Animator::Enter(const AnimatorController& c, int state) {
+void Animator::Enter(const AnimatorController& c, int state, HeldLife& life) {
     m_current = {state, 0.0};
     ++m_generation;
     const AnimatorState& s = c.States()[static_cast<std::size_t>(state)];
-    if (s.clip >= 0) FireEvents(c, c.Clips()[static_cast<std::size_t>(s.clip)], s.loop, 0.0, 0.0, true);
+    if (s.clip >= 0) FireEvents(c, c.Clips()[static_cast<std::size_t>(s.clip)], s.loop, 0.0, 0.0, true, life);
 }
 
 double Animator::Speed(const AnimatorController& c, int state) const {
@@ -369,9 +428,8 @@ double Animator::Normalized(const AnimatorController& c, int state, double time)
 }
 
 void Animator::FireEvents(const AnimatorController& c, const AnimationClip& clip, bool loop, double t0,
-                          double t1, bool fromStart) {
+                          double t1, bool fromStart, HeldLife& life) {
     if (clip.events.empty()) return;
-    const std::shared_ptr<Object::Life> life = LifeToken();
     const std::uint32_t generation = m_generation;
     const double length = clip.length;
     long long first = 0;
@@ -387,6 +445,7 @@ void Animator::FireEvents(const AnimatorController& c, const AnimationClip& clip
             const double at = static_cast<double>(pass) * length + e.time;
             if (at > t1) break;
             if (fromStart ? at < t0 : at <= t0) continue;
+            if (!life) life = LifeToken();
             Invoke(c, e, life);
             if (!life->alive || m_generation != generation || m_Controller.Get() != &c) return;
         }
@@ -477,7 +536,7 @@ bool Animator::Holds(const AnimatorController& c, const AnimatorCondition& condi
     return false;
 }
 
-void Animator::Take(const AnimatorController& c, int transition) {
+void Animator::Take(const AnimatorController& c, int transition, HeldLife& life) {
     const AnimatorTransition& t = c.Transitions()[static_cast<std::size_t>(transition)];
     for (const AnimatorCondition& condition : t.conditions) {
         if (condition.test == AnimatorCondition::Test::TriggerSet)
@@ -490,7 +549,7 @@ void Animator::Take(const AnimatorController& c, int transition) {
         m_fadeDuration = t.duration;
         Hold(c);
     }
-    Enter(c, t.to);
+    Enter(c, t.to, life);
 }
 
 // ---- The pose ----
@@ -533,14 +592,54 @@ void Animator::Sample(const AnimatorController& c, const Playback& playback, boo
     if (s.clip < 0) return;
     const AnimationClip& clip = c.Clips()[static_cast<std::size_t>(s.clip)];
     const float time = ClipTime(clip, s.loop, playback.time);
-    for (const AnimationCurve& curve : clip.curves) {
+    std::uint32_t* hints = m_keyHints.data() + m_firstCurve[static_cast<std::size_t>(s.clip)];
+    AnimatorKeySpot* spots = m_spots.data();
+    for (std::size_t i = 0; i < clip.curves.size(); ++i) {
+        const AnimationCurve& curve = clip.curves[i];
+        spots[i] = curve.sameTimesAs < 0 ? Locate(curve, time, hints[i])
+                                         : spots[static_cast<std::size_t>(curve.sameTimesAs)];
         Target& t = m_targets[static_cast<std::size_t>(curve.binding)];
-        Evaluate(curve, time, toSide ? t.to : t.from);
-        (toSide ? t.toChannels : t.fromChannels) |= curve.channels;
+        if (toSide) {
+            Evaluate(curve, spots[i], t.to);
+            t.toChannels |= curve.channels;
+        } else {
+            Evaluate(curve, spots[i], t.from);
+            t.fromChannels |= curve.channels;
+        }
+    }
+}
+
+void Animator::ApplyDirect(const AnimatorController& c, const AnimationClip& clip, std::size_t clipIndex,
+                           float time) {
+    std::uint32_t* hints = m_keyHints.data() + m_firstCurve[clipIndex];
+    AnimatorKeySpot* spots = m_spots.data();
+    for (std::size_t i = 0; i < clip.curves.size(); ++i) {
+        const AnimationCurve& curve = clip.curves[i];
+        const AnimatorKeySpot spot = curve.sameTimesAs < 0
+                                         ? Locate(curve, time, hints[i])
+                                         : spots[static_cast<std::size_t>(curve.sameTimesAs)];
+        spots[i] = spot;
+        const AnimationKey& a = curve.keys[spot.a];
+        const AnimationKey& b = curve.keys[spot.b];
+        const float f = curve.step ? 0.0f : spot.f;
+        // All four at once: the channels the curve does not drive are never read.
+        std::array<float, 4> value;
+        for (std::size_t ch = 0; ch < 4; ++ch) value[ch] = a.value[ch] + (b.value[ch] - a.value[ch]) * f;
+        Write(c, m_targets[static_cast<std::size_t>(curve.binding)], curve.channels, value);
     }
 }
 
 void Animator::Apply(const AnimatorController& c) {
+    if (!m_fading) {
+        const AnimatorState& s = c.States()[static_cast<std::size_t>(m_current.state)];
+        if (s.clip < 0) return;  // nothing sampled, nothing written
+        const auto clipIndex = static_cast<std::size_t>(s.clip);
+        if (m_writesDirect[clipIndex]) {
+            const AnimationClip& clip = c.Clips()[clipIndex];
+            ApplyDirect(c, clip, clipIndex, ClipTime(clip, s.loop, m_current.time));
+            return;
+        }
+    }
     for (Target& t : m_targets) t.fromChannels = t.toChannels = 0;
     Sample(c, m_current, true);
     double weight = 1;
@@ -549,13 +648,16 @@ void Animator::Apply(const AnimatorController& c) {
         weight = std::min(1.0, m_fadeTime / m_fadeDuration);
     }
     const float w = static_cast<float>(weight);
-    for (std::size_t i = 0; i < m_targets.size(); ++i) {
-        Target& t = m_targets[i];
+    for (Target& t : m_targets) {
         const std::uint8_t channels = t.fromChannels | t.toChannels;
         if (!channels) continue;
-        const auto property = c.Bindings()[i].property;
-        const bool stepped =
-            property == AnimatedBinding::Property::Sprite || property == AnimatedBinding::Property::Active;
+        if (!m_fading) {
+            // Without a cross-fade only the playing state has sampled anything: its values go as they are.
+            Write(c, t, channels, t.to);
+            continue;
+        }
+        const bool stepped = t.property == AnimatedBinding::Property::Sprite ||
+                             t.property == AnimatedBinding::Property::Active;
         std::array<float, 4> value{};
         for (std::size_t ch = 0; ch < 4; ++ch) {
             const unsigned bit = 1u << ch;
@@ -567,14 +669,14 @@ void Animator::Apply(const AnimatorController& c) {
             else
                 value[ch] = stepped ? (w < 0.5f ? a : b) : a + (b - a) * w;
         }
-        Write(c, i, t, channels, value);
+        Write(c, t, channels, value);
     }
 }
 
-void Animator::Write(const AnimatorController& c, std::size_t binding, Target& t, std::uint8_t channels,
+void Animator::Write(const AnimatorController& c, Target& t, std::uint8_t channels,
                      const std::array<float, 4>& v) {
     // Writing only what changed keeps still objects still for the physics, which watches transforms.
-    switch (c.Bindings()[binding].property) {
+    switch (t.property) {
         case AnimatedBinding::Property::Position: {
             Transform* tr = t.transform.Get();
             if (!tr) return;

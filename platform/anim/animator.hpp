@@ -17,6 +17,13 @@ class Sprite;
 class SpriteRenderer;
 class Tintable;
 
+/// Where a curve is at one time: between keys a and b, f of the way from a.
+struct AnimatorKeySpot {
+    std::uint32_t a = 0;
+    std::uint32_t b = 0;
+    float f = 0;
+};
+
 /// Targets are found, and parameter names looked up, when a controller is first played; every frame
 /// after that works on indices. A disabled animator (or one on an inactive object) keeps its state and
 /// parameters and carries on where it stopped when it is enabled again.
@@ -61,6 +68,11 @@ public:
 
     /// The enabled animators on active objects, in creation order: what the animation service steps.
     static const std::vector<Animator*>& Live();
+    /// Counts animators leaving Live(): while it stands still, every animator once listed still is,
+    /// and is still alive.
+    static std::uint64_t Departures();
+    /// Unique for the program's run, so that an animator made where a destroyed one was is told apart.
+    std::uint64_t Order() const { return m_order; }
 
 private:
     friend class AnimationService;
@@ -82,7 +94,9 @@ private:
         std::array<float, 4> to{};
         std::uint8_t fromChannels = 0;
         std::uint8_t toChannels = 0;
+        AnimatedBinding::Property property = AnimatedBinding::Property::Position;  // its binding's
     };
+    using HeldLife = std::shared_ptr<Object::Life>;
 
     /// One frame: advance, fire events, take a transition, write the pose.
     void Step(float deltaTime);
@@ -91,12 +105,16 @@ private:
     void BindTargets(const AnimatorController& c);
     void EnsureValues(const AnimatorController& c);
     int FindParameter(const std::string& name, AnimatorParameterKind kind) const;
+    /// The value of a parameter to set, made ready; none (and reported) if the name is wrong.
+    AnimatorValue* Writable(const std::string& name, AnimatorParameterKind kind);
     const AnimatorValue& ValueAt(int index) const;
     bool AlreadyReported(const std::string& name) const;
 
-    void Enter(const AnimatorController& c, int state);
+    // `life` is taken only when an event is about to be called, sparing the frames without events a
+    // reference count round trip; empty afterwards means no event ran.
+    void Enter(const AnimatorController& c, int state, HeldLife& life);
     void FireEvents(const AnimatorController& c, const AnimationClip& clip, bool loop, double t0, double t1,
-                    bool fromStart);
+                    bool fromStart, HeldLife& life);
     void Invoke(const AnimatorController& c, const AnimationEvent& event,
                 const std::shared_ptr<Object::Life>& life);
     void ReportEvent(const AnimatorController& c, const AnimationEvent& event, const std::string& problem);
@@ -105,11 +123,13 @@ private:
     int FindTransition(const AnimatorController& c, double t0, double t1) const;
     bool Allows(const AnimatorController& c, const AnimatorTransition& t, double n0, double n1) const;
     bool Holds(const AnimatorController& c, const AnimatorCondition& condition) const;
-    void Take(const AnimatorController& c, int transition);
+    void Take(const AnimatorController& c, int transition, HeldLife& life);
     void Hold(const AnimatorController& c);
     void Sample(const AnimatorController& c, const Playback& playback, bool toSide);
     void Apply(const AnimatorController& c);
-    void Write(const AnimatorController& c, std::size_t binding, Target& target, std::uint8_t channels,
+    void ApplyDirect(const AnimatorController& c, const AnimationClip& clip, std::size_t clipIndex,
+                     float time);
+    void Write(const AnimatorController& c, Target& target, std::uint8_t channels,
                const std::array<float, 4>& value);
 
     Ref<AnimatorController> m_Controller;
@@ -119,6 +139,14 @@ private:
     std::vector<AnimatorValue> m_values;
     std::vector<Target> m_targets;
     std::vector<bool> m_eventReported;
+    // The last key each curve of the bound controller was between, so that a frame usually finds its
+    // key by looking at the one it found last; curves are numbered clip after clip.
+    std::vector<std::uint32_t> m_keyHints;
+    std::vector<std::size_t> m_firstCurve;  // of each clip, into m_keyHints
+    std::vector<AnimatorKeySpot> m_spots;   // this sample's spot of each curve of the clip
+    // Per clip: its curves drive distinct bindings in binding order, so without a cross-fade each curve
+    // can be written as it is sampled, in the order and with the channels the general path would use.
+    std::vector<bool> m_writesDirect;
     mutable std::vector<std::string> m_reportedNames;
     Playback m_current;
     Playback m_previous;  // the state being faded out

@@ -436,6 +436,17 @@ private:
                     Fail(at, "this property is already animated by another curve of the clip");
                 channels |= curve.channels;
             }
+            for (std::size_t i = 0; i < out.curves.size(); ++i) {
+                AnimationCurve& curve = out.curves[i];
+                for (std::size_t k = 0; k < i && curve.sameTimesAs < 0; ++k) {
+                    const AnimationCurve& other = out.curves[k];
+                    if (other.sameTimesAs >= 0) continue;  // compare with the first of each group only
+                    if (std::equal(
+                            curve.keys.begin(), curve.keys.end(), other.keys.begin(), other.keys.end(),
+                            [](const AnimationKey& a, const AnimationKey& b) { return a.time == b.time; }))
+                        curve.sameTimesAs = static_cast<int>(k);
+                }
+            }
         }
         if (clip.contains("events")) {
             const Json& events = clip["events"];
@@ -608,12 +619,19 @@ std::unique_ptr<AnimatorController> AnimatorController::Load(const std::string& 
         error = e.message;
         return nullptr;
     }
+    // Names are unique, so a slot's parameter, when its name matches, is the one a search would find;
+    // the first to claim a slot keeps it.
+    const auto& parameters = controller->m_parameters;
+    for (std::size_t i = 0; i < parameters.size() && i < 0x7fff; ++i) {
+        std::int16_t& slot = controller->m_parameterSlots[ParameterSlot(parameters[i].name)];
+        if (slot == 0) slot = static_cast<std::int16_t>(i + 1);
+    }
     return controller;
 }
 
-int AnimatorController::FindParameter(std::string_view name) const {
+int AnimatorController::SearchParameter(std::string_view name) const {
     for (std::size_t i = 0; i < m_parameters.size(); ++i)
-        if (m_parameters[i].name == name) return static_cast<int>(i);
+        if (SameName(m_parameters[i].name, name)) return static_cast<int>(i);
     return -1;
 }
 

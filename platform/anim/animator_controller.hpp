@@ -82,6 +82,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -154,6 +155,9 @@ struct AnimationCurve {
     std::uint8_t channels = 0;  // bit i: the curve drives channel i of its binding (x, y / r, g, b, a)
     bool step = false;
     std::vector<AnimationKey> keys;  // at least one, times in order
+    /// An earlier curve of the same clip with exactly these key times, or -1: curves keyed together
+    /// are at the same pair of keys at any time, so a frame finds that pair once for all of them.
+    int sameTimesAs = -1;
 };
 
 struct AnimationEvent {
@@ -171,6 +175,23 @@ struct AnimationClip {
     std::vector<AnimationEvent> events;  // by time
 };
 
+/// Whether two parameter names are the same. They are short and looked up several times a frame, so
+/// up to 16 letters are compared as two overlapping words from each end rather than through memcmp.
+inline bool SameName(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    auto same = [&](std::size_t at, auto word) {
+        decltype(word) x;
+        decltype(word) y;
+        std::memcpy(&x, a.data() + at, sizeof x);
+        std::memcpy(&y, b.data() + at, sizeof y);
+        return x == y;
+    };
+    if (n >= 8 && n <= 16) return same(0, std::uint64_t{}) && same(n - 8, std::uint64_t{});
+    if (n >= 4 && n < 8) return same(0, std::uint32_t{}) && same(n - 4, std::uint32_t{});
+    return a == b;
+}
+
 class AnimatorController final : public Object {
 public:
     AnimatorController();
@@ -184,7 +205,12 @@ public:
     bool UnscaledTime() const { return m_unscaledTime; }
 
     const std::vector<AnimatorParameter>& Parameters() const { return m_parameters; }
-    int FindParameter(std::string_view name) const;
+    int FindParameter(std::string_view name) const {
+        if (const int slot = m_parameterSlots[ParameterSlot(name)]; slot > 0) {
+            if (SameName(m_parameters[static_cast<std::size_t>(slot - 1)].name, name)) return slot - 1;
+        }
+        return SearchParameter(name);
+    }
     const std::vector<AnimatorState>& States() const { return m_states; }
     int FindState(std::string_view name) const;
     int DefaultState() const { return m_defaultState; }
@@ -215,6 +241,17 @@ private:
     std::vector<AnimationClip> m_clips;
     std::vector<AnimatedBinding> m_bindings;
     int m_eventCount = 0;
+    // Parameter lookups by name happen several times a frame per animator: a slot picked by the name's
+    // length and end letters holds the likely parameter, so a lookup is usually one comparison.
+    static constexpr std::size_t kParameterSlots = 32;
+    static std::size_t ParameterSlot(std::string_view name) {
+        return name.empty() ? 0
+                            : (name.size() * 7 + static_cast<unsigned char>(name.front()) * 3u +
+                               static_cast<unsigned char>(name.back())) %
+                                  kParameterSlots;
+    }
+    std::array<std::int16_t, kParameterSlots> m_parameterSlots{};  // index + 1, 0: none
+    int SearchParameter(std::string_view name) const;
     mutable std::vector<SpriteSlot> m_sprites;
     mutable const Scene* m_spriteScene = nullptr;
 };

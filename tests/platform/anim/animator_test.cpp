@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/anim/animation_service.hpp"
@@ -430,6 +433,35 @@ TEST_F(AnimatorTest, AnEventThatDeactivatesItsObjectEndsThatStepAndTheOthersStil
     EXPECT_FLOAT_EQ(other->transform().LocalRotation(), 37.5f);
 }
 
+/// Answers "Hide" by deactivating another object.
+class HidesAnother : public Component {
+public:
+    void Hide() {
+        if (GameObject* o = target.Get()) o->SetActive(false);
+    }
+    void Describe(Fields& f) override {
+        Component::Describe(f);
+        f.Operation("Hide", &HidesAnother::Hide);
+    }
+    Ref<GameObject> target;
+};
+
+TEST_F(AnimatorTest, AnEventThatDeactivatesALaterAnimatorSkipsItAndTheRestStillRun) {
+    TypeRegistry::Global().Register<HidesAnother>("AnimHidesAnother");
+    Animator* folding = Rig("hide.json", "Folding");
+    Animator* hidden = Rig("loop.json", "Hidden");
+    Animator* other = Rig("loop.json", "Other");
+    folding->gameObject().AddComponent<HidesAnother>()->target = &hidden->gameObject();
+    Frames(1);  // the event fires at 0.125, at the end of the first animator's step
+    EXPECT_FALSE(hidden->gameObject().ActiveSelf());
+    EXPECT_FLOAT_EQ(hidden->transform().LocalRotation(), 0.0f);
+    EXPECT_FLOAT_EQ(other->transform().LocalRotation(), 12.5f);
+    hidden->gameObject().SetActive(true);
+    Frames(1);
+    EXPECT_FLOAT_EQ(hidden->transform().LocalRotation(), 12.5f) << "it carries on where it stopped";
+    EXPECT_FLOAT_EQ(other->transform().LocalRotation(), 25.0f);
+}
+
 // ---- Enabled flag and time ----
 
 TEST_F(AnimatorTest, ADisabledAnimatorNeitherAdvancesNorAppliesAndKeepsItsParameters) {
@@ -479,6 +511,153 @@ TEST_F(AnimatorTest, ASceneFileGivesTheAnimatorItsController) {
     a->SetBool("Open", true);
     Frames(5);
     EXPECT_FLOAT_EQ(page->transform().LocalPosition().x, 0.0f);
+}
+
+// ---- The pose against the clip, frame by frame ----
+
+/// Answers the runner clip's events, so that they fire without complaint.
+class StepSink : public Component {
+public:
+    void EmitRunParticle() {}
+    void PlayFootstepSound() {}
+    void Describe(Fields& f) override {
+        Component::Describe(f);
+        f.Operation("EmitRunParticle", &StepSink::EmitRunParticle);
+        f.Operation("PlayFootstepSound", &StepSink::PlayFootstepSound);
+    }
+};
+
+/// A curve's value at `time` found the plain way: a search from the first key.
+std::array<float, 4> KeyedValue(const AnimationCurve& curve, float time) {
+    const auto& keys = curve.keys;
+    const AnimationKey* a = &keys.front();
+    const AnimationKey* b = a;
+    float f = 0;
+    if (time >= keys.back().time) {
+        a = b = &keys.back();
+    } else if (time > keys.front().time) {
+        const auto next = std::upper_bound(keys.begin(), keys.end(), time,
+                                           [](float t, const AnimationKey& k) { return t < k.time; });
+        b = &*next;
+        a = &*(next - 1);
+        f = curve.step ? 0.0f : (time - a->time) / (b->time - a->time);
+    }
+    std::array<float, 4> out{};
+    for (std::size_t ch = 0; ch < 4; ++ch) out[ch] = a->value[ch] + (b->value[ch] - a->value[ch]) * f;
+    return out;
+}
+
+// Slow and fast rates, many passes in one frame, and a restart: whatever the steps, each frame's pose
+// is the clip's value at that time, to the bit.
+TEST_F(AnimatorTest, TheRunnerPoseMatchesItsClipAtEveryFrameWhateverTheSteps) {
+    TypeRegistry::Global().Register<StepSink>("AnimStepSink");
+    ContentLoader assets{scene(), ARDO_SOURCE_DIR "/assets"};
+    auto* c = dynamic_cast<AnimatorController*>(assets.LoadAsset("animations/ardo.json"));
+    ASSERT_NE(c, nullptr);
+    GameObject* root = scene().CreateObject("Ardo");
+    for (const auto& binding : c->Bindings()) {
+        Transform* at = &root->transform();
+        std::string_view rest = binding.path;
+        while (!rest.empty()) {
+            const auto slash = rest.find('/');
+            const std::string name(rest.substr(0, slash));
+            Transform* next = at->Find(name);
+            if (!next) next = &scene().CreateObject(name, at)->transform();
+            at = next;
+            rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        }
+    }
+    root->AddComponent<StepSink>();
+    auto* animator = root->AddComponent<Animator>();
+    animator->SetController(c);
+    const AnimatorState& run = c->States()[static_cast<std::size_t>(c->FindState("run"))];
+    const AnimationClip& clip = c->Clips()[static_cast<std::size_t>(run.clip)];
+    ASSERT_FALSE(clip.curves.empty());
+
+    const float rates[] = {0.5f, 0.5f, 1, 3, 7.5f, 7.5f, 40, 0.6f, 100, 2, 2, 0.5f, 13, 7.5f, 1000, 1, 0.55f};
+    animator->Play("run");
+    double time = 0;
+    int frame = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (float rate : rates) {
+            animator->SetFloat("Speed", rate);
+            Frames(1);
+            ++frame;
+            // The animator's own arithmetic: frame time, times the state's speed and its parameter.
+            const double dt = std::max(0.0f, Time::DeltaTime());
+            double speed = run.speed;
+            speed *= std::max(0.0f, rate);
+            time += dt * speed;
+            ASSERT_EQ(animator->CurrentState(), "run") << "frame " << frame;
+            const auto at = static_cast<float>(std::fmod(time, static_cast<double>(clip.length)));
+            for (const AnimationCurve& curve : clip.curves) {
+                const AnimatedBinding& b = c->Bindings()[static_cast<std::size_t>(curve.binding)];
+                const Transform& part = *root->transform().Find(b.path);
+                const auto want = KeyedValue(curve, at);
+                const std::string where = b.path + " at frame " + std::to_string(frame);
+                switch (b.property) {
+                    case AnimatedBinding::Property::Position:
+                        EXPECT_EQ(part.LocalPosition().x, want[0]) << where;
+                        EXPECT_EQ(part.LocalPosition().y, want[1]) << where;
+                        break;
+                    case AnimatedBinding::Property::Scale:
+                        EXPECT_EQ(part.LocalScale().x, want[0]) << where;
+                        EXPECT_EQ(part.LocalScale().y, want[1]) << where;
+                        break;
+                    case AnimatedBinding::Property::Rotation:
+                        EXPECT_EQ(part.LocalRotation(), want[0]) << where;
+                        break;
+                    default:
+                        ADD_FAILURE() << "the run clip animates only transforms: " << where;
+                }
+            }
+        }
+        animator->Play("run");  // back to the start: time goes back under the animator's feet
+        time = 0;
+    }
+}
+
+TEST(AnimatorControllerKeyTimes, CurvesKeyedAtTheSameTimesAreGroupedOnLoad) {
+    RegisterAnimationTypes();
+    Scene scene;
+    ContentLoader assets{scene, ARDO_SOURCE_DIR "/assets"};
+    auto* c = dynamic_cast<AnimatorController*>(assets.LoadAsset("animations/ardo.json"));
+    ASSERT_NE(c, nullptr);
+    for (const AnimationClip& clip : c->Clips()) {
+        for (std::size_t i = 0; i < clip.curves.size(); ++i) {
+            const AnimationCurve& curve = clip.curves[i];
+            if (curve.sameTimesAs < 0) continue;
+            const auto& other = clip.curves[static_cast<std::size_t>(curve.sameTimesAs)];
+            EXPECT_LT(static_cast<std::size_t>(curve.sameTimesAs), i);
+            EXPECT_LT(other.sameTimesAs, 0) << "a group is named by its first curve";
+            ASSERT_EQ(other.keys.size(), curve.keys.size());
+            for (std::size_t k = 0; k < curve.keys.size(); ++k)
+                EXPECT_EQ(other.keys[k].time, curve.keys[k].time);
+        }
+    }
+    const AnimationClip& run =
+        c->Clips()[static_cast<std::size_t>(c->States()[static_cast<std::size_t>(c->FindState("run"))].clip)];
+    const auto grouped = std::count_if(run.curves.begin(), run.curves.end(),
+                                       [](const AnimationCurve& curve) { return curve.sameTimesAs >= 0; });
+    EXPECT_GE(grouped, 17) << "the run clip's parts are keyed together";
+}
+
+TEST(AnimatorControllerNames, EveryParameterIsFoundByItsNameAndNoOtherNameFindsOne) {
+    RegisterAnimationTypes();
+    Scene scene;
+    ContentLoader assets{scene, ARDO_SOURCE_DIR "/assets"};
+    auto* c = dynamic_cast<AnimatorController*>(assets.LoadAsset("animations/ardo.json"));
+    ASSERT_NE(c, nullptr);
+    for (std::size_t i = 0; i < c->Parameters().size(); ++i) {
+        const std::string& name = c->Parameters()[i].name;
+        EXPECT_EQ(c->FindParameter(name), static_cast<int>(i)) << name;
+        EXPECT_EQ(c->FindParameter(name + "x"), -1) << name;
+        EXPECT_EQ(c->FindParameter(name.substr(0, name.size() - 1)), -1) << name;
+        std::string changed = name;
+        changed[changed.size() / 2] = '#';
+        EXPECT_EQ(c->FindParameter(changed), -1) << changed;
+    }
+    EXPECT_EQ(c->FindParameter(""), -1);
 }
 
 }  // namespace

@@ -1,0 +1,149 @@
+// Cost of one runner's animator for one frame: the seven parameters the runner sets by name each
+// LateUpdate, then the animation service's step, on the real runner controller.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "platform/anim/animation_service.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/reflect/loader.hpp"
+#include "platform/reflect/registry.hpp"
+
+namespace {
+
+const std::string kAssets = std::string(ARDO_SOURCE_DIR) + "/assets";
+
+/// Stands in for the runner's components that answer the run clip's events; the calls are kept cheap
+/// so that the animator's own work dominates.
+class EventSink final : public platform::Component {
+public:
+    void EmitRunParticle() { ++calls; }
+    void PlayFootstepSound() { ++calls; }
+    void Describe(platform::Fields& f) override {
+        platform::Component::Describe(f);
+        f.Operation("EmitRunParticle", &EventSink::EmitRunParticle);
+        f.Operation("PlayFootstepSound", &EventSink::PlayFootstepSound);
+    }
+    long calls = 0;
+};
+
+/// What the runner feeds its animator in one frame.
+struct Inputs {
+    float speed = 0;
+    float vx = 0;
+    float vy = 0;
+    bool grounded = true;
+    bool guard = false;
+};
+
+struct Rig {
+    Rig() : engine(platform::Clock::Fixed(1.0 / 60)), loader(engine.GetScene(), kAssets) {
+        platform::RegisterAnimationTypes();
+        platform::TypeRegistry::Global().Register<EventSink>("AnimBenchEventSink");
+        service = &engine.AddService(std::make_unique<platform::AnimationService>());
+        auto* controller =
+            dynamic_cast<platform::AnimatorController*>(loader.LoadAsset("animations/ardo.json"));
+        if (!controller) throw std::runtime_error("animations/ardo.json did not load");
+        platform::Scene& scene = engine.GetScene();
+        platform::GameObject* root = scene.CreateObject("Ardo");
+        // The parts are the objects the controller's curves name, made as deep as their paths go.
+        for (const auto& binding : controller->Bindings()) {
+            platform::Transform* at = &root->transform();
+            std::string_view rest = binding.path;
+            while (!rest.empty()) {
+                const auto slash = rest.find('/');
+                const std::string name(rest.substr(0, slash));
+                platform::Transform* next = at->Find(name);
+                if (!next) next = &scene.CreateObject(name, at)->transform();
+                at = next;
+                rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+            }
+        }
+        sink = root->AddComponent<EventSink>();
+        animator = root->AddComponent<platform::Animator>();
+        animator->SetController(controller);
+        engine.RunFrame();  // starts the objects and sets the frame's delta time
+    }
+
+    void Feed(const Inputs& in) {
+        animator->SetFloat("Speed", in.speed);
+        animator->SetFloat("VelocityX", in.vx);
+        animator->SetFloat("VelocityY", in.vy);
+        animator->SetBool("IsGrounded", in.grounded);
+        animator->SetBool("IsDead", false);
+        animator->SetBool("Block", false);
+        animator->SetBool("Guard", in.guard);
+    }
+
+    void Frame(const Inputs& in) {
+        Feed(in);
+        service->AfterLateUpdate();
+    }
+
+    platform::Engine engine;
+    platform::ContentLoader loader;
+    platform::AnimationService* service = nullptr;
+    platform::Animator* animator = nullptr;
+    EventSink* sink = nullptr;
+};
+
+/// The steady run: the run state's clip loops, its footstep events fire twice a pass.
+void BM_RunnerAnimatorFrame_Running(benchmark::State& state) {
+    Rig rig;
+    Inputs in{7.5f, 7.5f, 0.0f, true, false};
+    for (int i = 0; i < 120; ++i) rig.Frame(in);
+    if (rig.animator->CurrentState() != "run") state.SkipWithError("the runner is not in its run state");
+    long frame = 0;
+    for (auto _ : state) {
+        // Small changes of speed, as on the real ground, so that nothing is constant frame to frame.
+        in.speed = 7.5f + 0.25f * static_cast<float>(frame & 7);
+        in.vx = in.speed;
+        in.vy = 0.01f * static_cast<float>(frame & 3);
+        rig.Frame(in);
+        ++frame;
+    }
+    benchmark::DoNotOptimize(rig.sink->calls);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["ns/animator-frame"] = benchmark::Counter(
+        static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+/// Standing: the idle clip loops without events.
+void BM_RunnerAnimatorFrame_Idle(benchmark::State& state) {
+    Rig rig;
+    const Inputs in{0.0f, 0.0f, 0.0f, true, false};
+    for (int i = 0; i < 60; ++i) rig.Frame(in);
+    for (auto _ : state) rig.Frame(in);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["ns/animator-frame"] = benchmark::Counter(
+        static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+/// A run broken by jumps: run, jump, fall, land, with their cross-fades, over and over.
+void BM_RunnerAnimatorFrame_JumpCycle(benchmark::State& state) {
+    Rig rig;
+    Inputs in{7.5f, 7.5f, 0.0f, true, false};
+    for (int i = 0; i < 60; ++i) rig.Frame(in);
+    long frame = 0;
+    for (auto _ : state) {
+        const long phase = frame % 90;
+        if (phase == 0) rig.animator->SetTrigger("Jump");
+        in.grounded = phase >= 50 || phase == 0;
+        in.vy = phase < 25 ? 6.0f : (phase < 50 ? -6.0f : 0.0f);
+        rig.Frame(in);
+        ++frame;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["ns/animator-frame"] = benchmark::Counter(
+        static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_RunnerAnimatorFrame_Running);
+BENCHMARK(BM_RunnerAnimatorFrame_Idle);
+BENCHMARK(BM_RunnerAnimatorFrame_JumpCycle);
+
+}  // namespace
+
+BENCHMARK_MAIN();
