@@ -5,6 +5,8 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/core/assert.hpp"
+
 namespace platform {
 
 class Object {
@@ -46,8 +48,12 @@ public:
     }
 
     T* Get() const { return (m_life && m_life->alive) ? m_target : nullptr; }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    T* operator->() const {
+        T* target = Get();
+        ARDO_ASSERT(target != nullptr && "a reference to none, or to a destroyed object, was used");
+        return target;
+    }
+    T& operator*() const { return *operator->(); }
     explicit operator bool() const { return Get() != nullptr; }
     friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
     friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
