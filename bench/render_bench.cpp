@@ -179,7 +179,7 @@ void BM_BareSdlFrame(benchmark::State& state) {
     batch.Begin(*bench.camera, kWidth, kHeight);
     for (SpriteRenderer* r : bench.renderers) r->Draw(batch);
     std::vector<SDL_Vertex> vertices;
-    for (const VectorVertex& v : batch.Vertices())
+    for (const BatchVertex& v : batch.Vertices())
         vertices.push_back({{v.x, v.y}, {v.color.r, v.color.g, v.color.b, v.color.a}, {0, 0}});
     const std::vector<int> indices(batch.Indices().begin(), batch.Indices().end());
     batch.End();
