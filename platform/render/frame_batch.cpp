@@ -18,6 +18,10 @@ uint8_t Scale(uint8_t channel, float factor) {
 
 // Plain triangles sample the middle of the white texture that stands in for "no texture".
 constexpr float kWhiteTexel = 0.5f;
+// SDL's software renderer turns a rectangle's texture coordinates back into whole texels by truncating
+// them (so 8.999998 is 8, a column lost): nudged a little into the texel, each comes back exact. It
+// also takes only coordinates within [0, 1] as a rectangle, so the far edge stays at 1.
+constexpr float kTexelNudge = 1.0f / 64;
 // A picture drawn within this much of its own size lands texel for texel, on whole pixels.
 constexpr float kSnapWithin = 0.002f;
 
@@ -185,28 +189,30 @@ void FrameBatch::DrawSprite(const Sprite& sprite, const Affine2D& localToWorld, 
         const float cx0 = static_cast<float>(picture->coreX), cy0 = static_cast<float>(picture->coreY);
         const float cx1 = cx0 + static_cast<float>(picture->coreWidth);
         const float cy1 = cy0 + static_cast<float>(picture->coreHeight);
-        RunFor(picture->texture, true);
-        AddQuad(texelToPixel, cx0, cy0, cx1, cy1, w, h, color);
+        RunFor(picture->core, true);
+        AddQuad(texelToPixel, cx0, cy0, cx1, cy1, cx0, cy0, cx1 - cx0, cy1 - cy0, color);
         ++m_opaqueQuads;
         RunFor(picture->texture, false);
-        AddQuad(texelToPixel, 0, 0, w, cy0, w, h, color);
-        AddQuad(texelToPixel, 0, cy1, w, h, w, h, color);
-        AddQuad(texelToPixel, 0, cy0, cx0, cy1, w, h, color);
-        AddQuad(texelToPixel, cx1, cy0, w, cy1, w, h, color);
+        AddQuad(texelToPixel, 0, 0, w, cy0, 0, 0, w, h, color);
+        AddQuad(texelToPixel, 0, cy1, w, h, 0, 0, w, h, color);
+        AddQuad(texelToPixel, 0, cy0, cx0, cy1, 0, 0, w, h, color);
+        AddQuad(texelToPixel, cx1, cy0, w, cy1, 0, 0, w, h, color);
         return;
     }
     RunFor(picture->texture, false);
-    AddQuad(texelToPixel, 0, 0, w, h, w, h, color);
+    AddQuad(texelToPixel, 0, 0, w, h, 0, 0, w, h, color);
 }
 
-void FrameBatch::AddQuad(const Affine2D& m, float x0, float y0, float x1, float y1, float width, float height,
-                         RGBA8 color) {
+void FrameBatch::AddQuad(const Affine2D& m, float x0, float y0, float x1, float y1, float originX, float originY,
+                         float width, float height, RGBA8 color) {
     if (!(x1 > x0 && y1 > y0)) return;
     const int base = static_cast<int>(m_vertices.size());
     // Corners clockwise on screen from the top-left, split along the diagonal that starts there: the
     // layout SDL's software renderer recognises as a rectangle and copies without triangles.
     for (const auto& [u, v] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
-        m_vertices.push_back({m.a * u + m.b * v + m.tx, m.c * u + m.d * v + m.ty, color, u / width, v / height});
+        m_vertices.push_back({m.a * u + m.b * v + m.tx, m.c * u + m.d * v + m.ty, color,
+                              std::min(1.0f, (u - originX + kTexelNudge) / width),
+                              std::min(1.0f, (v - originY + kTexelNudge) / height)});
     for (const int i : {0, 1, 2, 0, 2, 3}) m_indices.push_back(base + i);
     m_runs.back().indexCount += 6;
 }

@@ -22,8 +22,8 @@ struct BatchVertex {
     float u, v;
 };
 
-/// Indices that share one texture and one way of blending. A run without texture is plain coloured
-/// triangles; an opaque run is drawn without blending.
+/// Indices that share one texture, and so one way of blending (the texture's own). A run without
+/// texture is plain coloured triangles; an opaque run is drawn without blending.
 struct BatchRun {
     SDL_Texture* texture = nullptr;
     bool opaque = false;
@@ -64,8 +64,10 @@ public:
 
 private:
     BatchRun& RunFor(SDL_Texture* texture, bool opaque);
-    void AddQuad(const Affine2D& texelToPixel, float x0, float y0, float x1, float y1, float width, float height,
-                 RGBA8 color);
+    // The texels [x0, x1] x [y0, y1] of a texture whose texel (0, 0) lies at `origin` texels of the
+    // picture and which spans `width` x `height` texels.
+    void AddQuad(const Affine2D& texelToPixel, float x0, float y0, float x1, float y1, float originX, float originY,
+                 float width, float height, RGBA8 color);
 
     const Camera* m_camera = nullptr;
     SpriteTextures* m_textures = nullptr;

@@ -283,11 +283,11 @@ void RenderService::Render() {
         return;
     }
 
-    // Clearing ignores the viewport: this paints the bars.
+    // Clearing ignores the viewport: this paints the bars, when there are any.
     SDL_RenderSetViewport(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    if (area.w != outputWidth || area.h != outputHeight) SDL_RenderClear(renderer);
     if (!area.Empty()) {
         const SDL_Rect viewport{area.x, area.y, area.w, area.h};
         SDL_RenderSetViewport(renderer, &viewport);
@@ -342,9 +342,8 @@ void RenderService::Flush() {
     const auto* sdlVertices = reinterpret_cast<const SDL_Vertex*>(vertices.data());
     for (const BatchRun& run : m_batch.Runs()) {
         if (run.indexCount == 0) continue;
+        // Each texture keeps the one blend mode it was made with.
         SDL_Texture* texture = run.texture ? run.texture : m_white.get();
-        // The blend mode belongs to the texture; SDL takes it as it is when the call is made.
-        SDL_SetTextureBlendMode(texture, run.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         const int status = SDL_RenderGeometry(renderer, texture, sdlVertices, static_cast<int>(vertices.size()),
                                               indices.data() + run.firstIndex, run.indexCount);
         if (status != 0 && !m_warnedDrawFailure) {

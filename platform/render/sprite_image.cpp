@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "platform/render/png.hpp"
 
@@ -75,6 +76,12 @@ std::optional<SpriteImage> SpriteImage::Load(const std::string& path, std::strin
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (EndsWith(path, ".svg")) {
         image.m_format = Format::Svg;
+        // The rasteriser draws whatever a cut-short document holds without a word.
+        if (std::string_view(bytes.data(), bytes.size()).find("</svg>") == std::string_view::npos) {
+            if (rw) SDL_RWclose(rw);
+            error = "not a readable SVG picture: no closing </svg> (the file looks cut short)";
+            return std::nullopt;
+        }
         // Read once at its own size: that checks the document and gives its proportions.
         SurfacePtr natural(rw ? IMG_LoadSVG_RW(rw) : nullptr);
         if (rw) SDL_RWclose(rw);

@@ -161,7 +161,7 @@ const SpriteTexture* SpriteTextures::Get(const Sprite& sprite, const SpriteTextu
         if (e.lastUsed < m_frame && (!oldest || e.lastUsed < oldest->lastUsed)) oldest = &e;
     }
     if (ofSprite >= kMaxPicturesPerSprite && oldest) m_entries.erase(m_entries.begin() + (oldest - m_entries.data()));
-    Entry entry{sprite.Serial(), stepX, stepY, request.mirrorX, request.mirrorY, m_frame, nullptr, {}, false};
+    Entry entry{sprite.Serial(), stepX, stepY, request.mirrorX, request.mirrorY, m_frame, nullptr, nullptr, {}, false};
     entry.made = Make(sprite, request, ScaleOf(stepX), ScaleOf(stepY), entry);
     if (entry.made) ++m_made;
     m_entries.push_back(std::move(entry));
@@ -184,8 +184,15 @@ bool SpriteTextures::MakeFromDrawing(const Sprite& sprite, float kx, float ky, b
         minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
         minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
     }
-    const double w = std::ceil((static_cast<double>(maxX) - minX) * kx) + 2 * kPad;
-    const double h = std::ceil((static_cast<double>(maxY) - minY) * ky) + 2 * kPad;
+    // The sprite's origin on a texel corner, as it usually is on a pixel corner on screen: SDL's
+    // software renderer places vertices to half a pixel, so the two grids must agree for the edges to
+    // land where the triangles alone would put them.
+    const double left = std::floor(static_cast<double>(minX) * kx), right = std::ceil(static_cast<double>(maxX) * kx);
+    const double bottom = std::floor(static_cast<double>(minY) * ky), top = std::ceil(static_cast<double>(maxY) * ky);
+    minX = static_cast<float>(left / kx), maxX = static_cast<float>(right / kx);
+    minY = static_cast<float>(bottom / ky), maxY = static_cast<float>(top / ky);
+    const double w = right - left + 2 * kPad;
+    const double h = top - bottom + 2 * kPad;
     if (!(w <= m_maxSide && h <= m_maxSide)) return false;  // too large for a texture: stays triangles
     SpriteTexture& picture = entry.picture;
     picture.width = static_cast<int>(w);
@@ -199,11 +206,15 @@ bool SpriteTextures::MakeFromDrawing(const Sprite& sprite, float kx, float ky, b
         return false;
     }
     const Affine2D toTexels = picture.texelToSprite.Inverse();
-    m_scratchXy.resize(mesh.vertices.size() * 2);
+    // Positions and colours side by side with one stride: SDL's software renderer reads some of them
+    // with the wrong stride when they differ.
+    m_scratchVertices.resize(mesh.vertices.size());
     for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
         const VectorVertex& v = mesh.vertices[i];
-        m_scratchXy[2 * i] = toTexels.a * v.x + toTexels.b * v.y + toTexels.tx;
-        m_scratchXy[2 * i + 1] = toTexels.c * v.x + toTexels.d * v.y + toTexels.ty;
+        m_scratchVertices[i] = {{toTexels.a * v.x + toTexels.b * v.y + toTexels.tx,
+                                 toTexels.c * v.x + toTexels.d * v.y + toTexels.ty},
+                                {v.color.r, v.color.g, v.color.b, v.color.a},
+                                {0, 0}};
     }
     SDL_Texture* previous = SDL_GetRenderTarget(m_renderer);
     if (SDL_SetRenderTarget(m_renderer, entry.owner.get()) != 0) {
@@ -221,10 +232,9 @@ bool SpriteTextures::MakeFromDrawing(const Sprite& sprite, float kx, float ky, b
         SDL_RenderClear(m_renderer);
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
         drawn = drawn &&
-                SDL_RenderGeometryRaw(m_renderer, nullptr, m_scratchXy.data(), 2 * sizeof(float),
-                                      reinterpret_cast<const SDL_Color*>(&mesh.vertices[0].color),
-                                      sizeof(VectorVertex), nullptr, 0, static_cast<int>(mesh.vertices.size()),
-                                      mesh.indices.data(), static_cast<int>(mesh.indices.size()), sizeof(int)) == 0 &&
+                SDL_RenderGeometry(m_renderer, nullptr, m_scratchVertices.data(),
+                                   static_cast<int>(m_scratchVertices.size()), mesh.indices.data(),
+                                   static_cast<int>(mesh.indices.size())) == 0 &&
                 SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, picture.width * 4) == 0;
     }
     SDL_SetRenderTarget(m_renderer, previous);
@@ -281,10 +291,23 @@ bool SpriteTextures::MakeFromPicture(const Sprite& sprite, float kx, float ky, b
 
 bool SpriteTextures::Upload(std::uint32_t* pixels, Entry& entry) {
     SpriteTexture& picture = entry.picture;
-    FindCore(pixels, picture.width, picture.height, picture);
     if (SDL_UpdateTexture(entry.owner.get(), nullptr, pixels, picture.width * 4) != 0) return false;
     SDL_SetTextureBlendMode(entry.owner.get(), SDL_BLENDMODE_BLEND);
     picture.texture = entry.owner.get();
+    FindCore(pixels, picture.width, picture.height, picture);
+    if (!picture.HasCore()) return true;
+    entry.coreOwner.reset(SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                            picture.coreWidth, picture.coreHeight));
+    const std::uint32_t* first =
+        pixels + static_cast<std::ptrdiff_t>(picture.coreY) * picture.width + picture.coreX;
+    if (!entry.coreOwner || SDL_UpdateTexture(entry.coreOwner.get(), nullptr, first, picture.width * 4) != 0) {
+        // Still drawn whole, blended.
+        picture.coreWidth = picture.coreHeight = 0;
+        entry.coreOwner.reset();
+        return true;
+    }
+    SDL_SetTextureBlendMode(entry.coreOwner.get(), SDL_BLENDMODE_NONE);
+    picture.core = entry.coreOwner.get();
     return true;
 }
 

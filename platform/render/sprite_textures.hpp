@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <SDL_render.h>
+
 #include "platform/core/transform.hpp"
 #include "platform/render/sdl_handles.hpp"
-
-struct SDL_Renderer;
 
 namespace platform {
 
@@ -23,8 +23,11 @@ struct SpriteTexture {
     int width = 0, height = 0;
     /// Texel coordinates to the sprite's own units (mirroring included).
     Affine2D texelToSprite;
-    /// Texels that are all fully opaque, drawn without blending (empty: none worth it).
+    /// Texels that are all fully opaque (empty: none worth it), and a texture of just them, drawn
+    /// without blending. A texture of its own, because switching one texture's blend mode back and forth
+    /// has SDL's software renderer allocate every time.
     int coreX = 0, coreY = 0, coreWidth = 0, coreHeight = 0;
+    SDL_Texture* core = nullptr;
     bool HasCore() const { return coreWidth > 0 && coreHeight > 0; }
 };
 
@@ -69,6 +72,7 @@ private:
         bool mirrorX, mirrorY;
         long long lastUsed;
         TexturePtr owner;
+        TexturePtr coreOwner;
         SpriteTexture picture;
         bool made;  // false: it cannot be made, and is not tried again
     };
@@ -85,7 +89,7 @@ private:
     long long m_frame = 0;
     std::size_t m_made = 0;
     std::vector<Entry> m_entries;
-    std::vector<float> m_scratchXy;
+    std::vector<SDL_Vertex> m_scratchVertices;
     std::vector<std::uint32_t> m_scratchPixels;
     std::vector<std::uint32_t> m_scratchBlack;
     std::vector<std::uint64_t> m_warned;
