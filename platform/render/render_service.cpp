@@ -22,8 +22,8 @@ namespace platform {
 namespace {
 
 constexpr int kMaxSide = 16384;
-// Without a display that paces presenting, the loop would spin as fast as it can and burn a core.
-constexpr double kShortestFrame = 1.0 / 120.0;
+// Without a display that paces presenting, the loop would spin as fast as it can and burn a core: it
+// keeps to the screen's own rate instead.
 // No display refreshes this fast: frames that come quicker show that presenting does not wait.
 constexpr double kFasterThanAnyDisplay = 1.0 / 480.0;
 constexpr int kFastFramesBeforeDistrust = 30;
@@ -386,11 +386,12 @@ void RenderService::Pace() {
             m_fastFrames = elapsed < kFasterThanAnyDisplay ? m_fastFrames + 1 : 0;
             if (m_fastFrames >= kFastFramesBeforeDistrust) {
                 m_vsyncTrusted = false;
-                Log("Render: presenting does not wait for the display; capping at 120 frames a second");
+                Log("Render: presenting does not wait for the display; pacing frames to its refresh rate");
             }
         }
-        if (!m_vsyncTrusted && elapsed < kShortestFrame) {
-            SDL_Delay(static_cast<Uint32>((kShortestFrame - elapsed) * 1000.0));
+        const double shortestFrame = 1.0 / m_target->RefreshRate();
+        if (!m_vsyncTrusted && elapsed < shortestFrame) {
+            SDL_Delay(static_cast<Uint32>((shortestFrame - elapsed) * 1000.0));
             now = SDL_GetPerformanceCounter();
         }
     }

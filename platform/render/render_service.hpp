@@ -70,8 +70,8 @@ public:
         /// Writes frame `screenshotFrame` (Time::FrameCount()) to this PNG file, when not empty.
         std::string screenshotPath;
         long long screenshotFrame = 0;
-        /// Ask for presenting in step with the display (windowed only). Without it, frames are capped
-        /// at about 120 a second.
+        /// Ask for presenting in step with the display (windowed only). Without it, frames are paced
+        /// to the display's refresh rate (60 a second when it does not say).
         bool vsync = true;
         /// Headless only: false draws just the screenshot frame and skips the others, which nobody sees
         /// (SDL's software renderer takes about a microsecond a triangle). Cameras still learn the
