@@ -88,6 +88,9 @@ bool RenderTarget::OpenWindow(const std::string& title, int width, int height, b
         if (m_renderer) break;
     }
     if (m_renderer && EmulatedGl(m_renderer.get())) {
+        m_renderer.reset();
+        // Else SDL shows the software renderer's pixels through that same emulated OpenGL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         m_renderer.reset(SDL_CreateRenderer(m_window.get(), -1, SDL_RENDERER_SOFTWARE));
         if (!m_renderer) m_renderer.reset(SDL_CreateRenderer(m_window.get(), -1, tries[0]));
     }
@@ -99,7 +102,8 @@ bool RenderTarget::OpenWindow(const std::string& title, int width, int height, b
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(m_renderer.get(), &info) == 0) {
         m_rendererName = info.name ? info.name : "";
-        m_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        // SDL's software renderer cannot wait for the display, whatever its flags say.
+        m_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && m_rendererName != "software";
     }
     return true;
 }
