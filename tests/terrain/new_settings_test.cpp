@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -83,6 +85,27 @@ TEST_F(NewSettingsTest, BadUsageAndUnwritablePlacesGiveOneLine) {
         EXPECT_TRUE(out.str().empty());
     }
     EXPECT_EQ(Run({"--headless", "--frames", "3"}), -1) << "not this command: the game runs";
+}
+
+TEST_F(NewSettingsTest, TheExecutableOffersTheCommandAndSaysSoInItsHelp) {
+    const auto run = [](const std::string& args, std::string& output) {
+        std::FILE* pipe = popen((std::string(ARDO_RUN_EXE) + " " + args + " 2>&1").c_str(), "r");
+        if (!pipe) return -1;
+        std::array<char, 4096> buffer{};
+        output.clear();
+        while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
+        const int raw = pclose(pipe);
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    std::string output;
+    EXPECT_EQ(run("--help", output), 0);
+    EXPECT_NE(output.find("--new-settings FILE"), std::string::npos) << output;
+    EXPECT_NE(output.find("never overwritten (exit 64)"), std::string::npos) << output;
+    const std::string file = (root / "made.json").string();
+    EXPECT_EQ(run("--new-settings " + file, output), 0) << output;
+    EXPECT_EQ(Read(file), DefaultSettingsText());
+    EXPECT_EQ(run("--new-settings " + file, output), kNewSettingsUsage);
+    EXPECT_EQ(output, "ardo-run: " + file + " exists already; it was left as it is\n");
 }
 
 }  // namespace
