@@ -24,6 +24,7 @@
 #include "allocation_counter.hpp"
 #include "game/game_manager.hpp"
 #include "game/game_types.hpp"
+#include "platform/app/platform_types.hpp"
 #include "platform/app/services.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/reflect/loader.hpp"

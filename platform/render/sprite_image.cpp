@@ -53,6 +53,15 @@ SurfacePtr ToArgb(SurfacePtr surface, std::string& error) {
     return converted;
 }
 
+// Width and height 0: at the document's own size.
+SurfacePtr DecodeSvg(const std::vector<char>& svg, int width, int height) {
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    if (!rw) return nullptr;
+    SurfacePtr surface(width > 0 ? IMG_LoadSizedSVG_RW(rw, width, height) : IMG_LoadSVG_RW(rw));
+    SDL_RWclose(rw);
+    return surface;
+}
+
 bool SideOk(int side) {
     return side >= 1 && side <= kMaxSide;
 }
@@ -73,18 +82,15 @@ std::optional<SpriteImage> SpriteImage::Load(const std::string& path, std::strin
     SpriteImage image;
     std::vector<char> bytes;
     if (!ReadFile(path, bytes, error)) return std::nullopt;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (EndsWith(path, ".svg")) {
         image.m_format = Format::Svg;
         // The rasteriser draws whatever a cut-short document holds without a word.
         if (std::string_view(bytes.data(), bytes.size()).find("</svg>") == std::string_view::npos) {
-            if (rw) SDL_RWclose(rw);
             error = "not a readable SVG picture: no closing </svg> (the file looks cut short)";
             return std::nullopt;
         }
         // Read once at its own size: that checks the document and gives its proportions.
-        SurfacePtr natural(rw ? IMG_LoadSVG_RW(rw) : nullptr);
-        if (rw) SDL_RWclose(rw);
+        SurfacePtr natural = DecodeSvg(bytes, 0, 0);
         if (!natural) {
             error = std::string("not a readable SVG picture: ") + IMG_GetError();
             return std::nullopt;
@@ -93,7 +99,6 @@ std::optional<SpriteImage> SpriteImage::Load(const std::string& path, std::strin
         image.m_pixelHeight = natural->h;
         image.m_svg = std::move(bytes);
     } else if (EndsWith(path, ".png")) {
-        if (rw) SDL_RWclose(rw);
         image.m_format = Format::Png;
         SurfacePtr decoded = DecodePng(bytes, error);
         if (!decoded) return std::nullopt;
@@ -102,7 +107,6 @@ std::optional<SpriteImage> SpriteImage::Load(const std::string& path, std::strin
         image.m_pixelWidth = image.m_pixels->w;
         image.m_pixelHeight = image.m_pixels->h;
     } else {
-        if (rw) SDL_RWclose(rw);
         error = "a sprite picture must be a .png or an .svg file";
         return std::nullopt;
     }
@@ -182,9 +186,7 @@ SurfacePtr SpriteImage::Rasterise(int width, int height, std::string& error) con
         error = "cannot rasterise an SVG picture at " + std::to_string(width) + " x " + std::to_string(height);
         return nullptr;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(m_svg.data(), static_cast<int>(m_svg.size()));
-    SurfacePtr surface(rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr);
-    if (rw) SDL_RWclose(rw);
+    SurfacePtr surface = DecodeSvg(m_svg, width, height);
     if (!surface) {
         error = std::string("cannot rasterise the SVG picture: ") + IMG_GetError();
         return nullptr;

@@ -211,10 +211,8 @@ bool SpriteTextures::MakeFromDrawing(const Sprite& sprite, float kx, float ky, b
     m_scratchVertices.resize(mesh.vertices.size());
     for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
         const VectorVertex& v = mesh.vertices[i];
-        m_scratchVertices[i] = {{toTexels.a * v.x + toTexels.b * v.y + toTexels.tx,
-                                 toTexels.c * v.x + toTexels.d * v.y + toTexels.ty},
-                                {v.color.r, v.color.g, v.color.b, v.color.a},
-                                {0, 0}};
+        m_scratchVertices[i] = {toTexels.a * v.x + toTexels.b * v.y + toTexels.tx,
+                                toTexels.c * v.x + toTexels.d * v.y + toTexels.ty, v.color, 0, 0};
     }
     SDL_Texture* previous = SDL_GetRenderTarget(m_renderer);
     if (SDL_SetRenderTarget(m_renderer, entry.owner.get()) != 0) {
@@ -232,7 +230,7 @@ bool SpriteTextures::MakeFromDrawing(const Sprite& sprite, float kx, float ky, b
         SDL_RenderClear(m_renderer);
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
         drawn = drawn &&
-                SDL_RenderGeometry(m_renderer, nullptr, m_scratchVertices.data(),
+                SDL_RenderGeometry(m_renderer, nullptr, reinterpret_cast<const SDL_Vertex*>(m_scratchVertices.data()),
                                    static_cast<int>(m_scratchVertices.size()), mesh.indices.data(),
                                    static_cast<int>(mesh.indices.size())) == 0 &&
                 SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, picture.width * 4) == 0;

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include <SDL_render.h>
-
 #include "platform/core/transform.hpp"
+#include "platform/render/frame_batch.hpp"
 #include "platform/render/sdl_handles.hpp"
+
+struct SDL_Renderer;
 
 namespace platform {
 
@@ -89,7 +90,7 @@ private:
     long long m_frame = 0;
     std::size_t m_made = 0;
     std::vector<Entry> m_entries;
-    std::vector<SDL_Vertex> m_scratchVertices;
+    std::vector<BatchVertex> m_scratchVertices;  // laid out as SDL_Vertex
     std::vector<std::uint32_t> m_scratchPixels;
     std::vector<std::uint32_t> m_scratchBlack;
     std::vector<std::uint64_t> m_warned;
