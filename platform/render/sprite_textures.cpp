@@ -38,26 +38,20 @@ Uint32 Alpha(Uint32 argb) {
     return argb >> 24;
 }
 
-// The drawing made twice, over opaque black and over opaque white, gives both colour and coverage from
-// blending onto an opaque background alone, the one thing every renderer does alike (how a target's
-// own alpha accumulates differs between them). Over black a texel shows its colour times its alpha;
-// over white, that plus one minus the alpha. The result has straight alpha, as the pictures are drawn
-// with straight-alpha blending (premultiplied colour would darken the edges).
-void CombineBlackAndWhite(const std::uint32_t* black, std::uint32_t* white, std::size_t count) {
+// Blending by SDL's rule (alpha: a + dst * (1 - a)) onto a transparent target leaves each texel's colour
+// multiplied by its alpha. The pictures are drawn later with straight-alpha blending, which would
+// multiply by the alpha once more and darken every edge: divide it out.
+void Unpremultiply(std::uint32_t* pixels, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
-        const Uint32 b = black[i], w = white[i];
-        int uncovered = 0;
-        for (int shift = 0; shift <= 16; shift += 8)
-            uncovered += static_cast<int>(w >> shift & 0xff) - static_cast<int>(b >> shift & 0xff);
-        const int a = std::clamp(255 - (uncovered + 1) / 3, 0, 255);
+        const Uint32 p = pixels[i];
+        const Uint32 a = Alpha(p);
+        if (a == 255) continue;
         if (a == 0) {
-            white[i] = 0;
+            pixels[i] = 0;
             continue;
         }
-        const auto channel = [a, b](int shift) {
-            return static_cast<Uint32>(std::min(255, (static_cast<int>(b >> shift & 0xff) * 255 + a / 2) / a));
-        };
-        white[i] = static_cast<Uint32>(a) << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
+        const auto channel = [a, p](int shift) { return std::min<Uint32>(255, ((p >> shift & 0xff) * 255 + a / 2) / a); };
+        pixels[i] = a << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
     }
 }
 
@@ -220,27 +214,23 @@ bool SpriteTextures::MakeFromDrawing(const Sprite& sprite, float kx, float ky, b
         return false;
     }
     const std::size_t texels = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
-    m_scratchBlack.resize(texels);
     m_scratchPixels.resize(texels);
-    bool drawn = true;
-    for (std::uint32_t* pixels : {m_scratchBlack.data(), m_scratchPixels.data()}) {
-        const Uint8 level = pixels == m_scratchBlack.data() ? 0 : 255;
-        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(m_renderer, level, level, level, 255);
-        SDL_RenderClear(m_renderer);
-        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
-        drawn = drawn &&
-                SDL_RenderGeometry(m_renderer, nullptr, reinterpret_cast<const SDL_Vertex*>(m_scratchVertices.data()),
-                                   static_cast<int>(m_scratchVertices.size()), mesh.indices.data(),
-                                   static_cast<int>(mesh.indices.size())) == 0 &&
-                SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, picture.width * 4) == 0;
-    }
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
+    SDL_RenderClear(m_renderer);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    const bool drawn =
+        SDL_RenderGeometry(m_renderer, nullptr, reinterpret_cast<const SDL_Vertex*>(m_scratchVertices.data()),
+                           static_cast<int>(m_scratchVertices.size()), mesh.indices.data(),
+                           static_cast<int>(mesh.indices.size())) == 0 &&
+        SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, m_scratchPixels.data(),
+                             picture.width * 4) == 0;
     SDL_SetRenderTarget(m_renderer, previous);
     if (!drawn) {
         Warn(sprite, std::string("cannot draw the picture: ") + SDL_GetError());
         return false;
     }
-    CombineBlackAndWhite(m_scratchBlack.data(), m_scratchPixels.data(), texels);
+    Unpremultiply(m_scratchPixels.data(), texels);
     return Upload(m_scratchPixels.data(), entry);
 }
 

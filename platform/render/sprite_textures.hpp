@@ -92,7 +92,6 @@ private:
     std::vector<Entry> m_entries;
     std::vector<BatchVertex> m_scratchVertices;  // laid out as SDL_Vertex
     std::vector<std::uint32_t> m_scratchPixels;
-    std::vector<std::uint32_t> m_scratchBlack;
     std::vector<std::uint64_t> m_warned;
 };
 
