@@ -41,11 +41,19 @@ Uint32 Alpha(Uint32 argb) {
 // Blending by SDL's rule (alpha: a + dst * (1 - a)) onto a transparent target leaves each texel's colour
 // multiplied by its alpha. The pictures are drawn later with straight-alpha blending, which would
 // multiply by the alpha once more and darken every edge: divide it out.
+// Integer blending leaves a texel covered over and over a few steps short of 255: that is opaque (the
+// 3 % of it left out cannot be seen, and the opaque middles stay whole).
 void Unpremultiply(std::uint32_t* pixels, std::size_t count) {
+    constexpr Uint32 kOpaqueFrom = 248;
     for (std::size_t i = 0; i < count; ++i) {
         const Uint32 p = pixels[i];
-        const Uint32 a = Alpha(p);
+        Uint32 a = Alpha(p);
         if (a == 255) continue;
+        if (a >= kOpaqueFrom) {
+            const auto channel = [a, p](int shift) { return std::min<Uint32>(255, ((p >> shift & 0xff) * 255 + a / 2) / a); };
+            pixels[i] = 0xffu << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
+            continue;
+        }
         if (a == 0) {
             pixels[i] = 0;
             continue;
