@@ -13,6 +13,8 @@
 #include "ui/ui_manager.hpp"
 #include "ui/ui_screen.hpp"
 #include "ui/ui_window.hpp"
+#include "world/coin.hpp"
+#include "world/coin_rigidbody_2d.hpp"
 
 namespace Tolvane {
 
@@ -30,6 +32,9 @@ void RegisterGameTypes() {
     r.Register<UI::UIManager>("UIManager");
     r.Register<UI::UIScreen>("UIScreen");
     r.Register<UI::UIWindow>("UIWindow");
+    // Pick-ups
+    r.Register<Collectables::Coin>("Coin");
+    r.Register<Collectables::CoinRigidbody2D>("CoinRigidbody2D");
 }
 
 }  // namespace Tolvane
