@@ -13,6 +13,7 @@
 #include "ui/ui_manager.hpp"
 #include "ui/ui_screen.hpp"
 #include "ui/ui_window.hpp"
+#include "world/chest.hpp"
 #include "world/coin.hpp"
 #include "world/coin_rigidbody_2d.hpp"
 
@@ -32,9 +33,10 @@ void RegisterGameTypes() {
     r.Register<UI::UIManager>("UIManager");
     r.Register<UI::UIScreen>("UIScreen");
     r.Register<UI::UIWindow>("UIWindow");
-    // Pick-ups
+    // Pick-ups and watching eyes
     r.Register<Collectables::Coin>("Coin");
     r.Register<Collectables::CoinRigidbody2D>("CoinRigidbody2D");
+    r.Register<Collectables::Chest>("Chest");
 }
 
 }  // namespace Tolvane
