@@ -16,6 +16,7 @@
 #include "world/chest.hpp"
 #include "world/coin.hpp"
 #include "world/coin_rigidbody_2d.hpp"
+#include "world/eye.hpp"
 
 namespace Tolvane {
 
@@ -37,6 +38,7 @@ void RegisterGameTypes() {
     r.Register<Collectables::Coin>("Coin");
     r.Register<Collectables::CoinRigidbody2D>("CoinRigidbody2D");
     r.Register<Collectables::Chest>("Chest");
+    r.Register<Enemies::Eye>("Eye");
 }
 
 }  // namespace Tolvane
