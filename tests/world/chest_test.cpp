@@ -3,7 +3,6 @@
 #include "world/chest.hpp"
 
 #include <algorithm>
-#include <functional>
 
 #include "audio/audio_manager.hpp"
 #include "platform/anim/animator.hpp"
@@ -40,14 +39,6 @@ protected:
         for (const platform::Transform* child : chest.transform().Children())
             if (auto* coin = child->gameObject().GetComponent<CoinRigidbody2D>()) coins.push_back(coin);
         return coins;
-    }
-
-    bool RunUntil(const std::function<bool()>& done, int frames = 240) {
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            Frames(1);
-        }
-        return done();
     }
 
     static platform::AudioSource* ChestSource() { return Tolvane::AudioManager::Singleton()->CoinAudioSource(); }

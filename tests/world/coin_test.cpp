@@ -2,7 +2,6 @@
 // then hidden, sounded and removed once their sparkle is over.
 #include "world/coin.hpp"
 
-#include <functional>
 
 #include "audio/audio_manager.hpp"
 #include "platform/anim/animator.hpp"
@@ -61,15 +60,6 @@ protected:
     }
 
     static platform::AudioSource* CoinSource() { return Tolvane::AudioManager::Singleton()->CoinAudioSource(); }
-
-    /// Runs the game until `done` holds, at most `frames` frames; whether it came to hold.
-    bool RunUntil(const std::function<bool()>& done, int frames = 240) {
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            Frames(1);
-        }
-        return done();
-    }
 
     /// The coin's effects, all of them done.
     static void ExpectTaken(Coin& coin) {

@@ -3,6 +3,7 @@
 // as copies of the fixture templates where a test wants them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -62,6 +63,15 @@ protected:
     void TearDown() override {
         loader.reset();
         CharacterScene::TearDown();
+    }
+
+    /// Runs the game until `done` holds, at most `frames` frames; whether it came to hold.
+    bool RunUntil(const std::function<bool()>& done, int frames = 240) {
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            Frames(1);
+        }
+        return done();
     }
 
     /// A copy of a fixture template at `at`, and its first component of type T there or below.
