@@ -52,6 +52,15 @@ TEST_F(EyeTest, FollowsACharacterInRangeByItsSpeedEachFrameUpToItsRadius) {
     EXPECT_NEAR(eye->PupilDestination().x, 5, 1e-5);
 }
 
+TEST_F(EyeTest, AnEyeWithoutABodyWatchesFromItsOwnPlace) {
+    Eye* eye = PlaceEye({20, 0.7f, 0});
+    eye->transform().SetParent(nullptr);
+    eye->transform().SetPosition({6, 1.2f, 0});
+    Frames(10);
+    EXPECT_EQ(eye->LatestCharacter(), ardo);
+    EXPECT_NEAR(Pupil(*eye).x, 6 - 10 * eye->Speed(), 1e-5);
+}
+
 struct Reach {
     const char* name;
     float bodyX;  // where the eye's body goes once it has seen the runner
