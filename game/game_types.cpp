@@ -17,6 +17,10 @@
 #include "ui/ui_manager.hpp"
 #include "ui/ui_screen.hpp"
 #include "ui/ui_window.hpp"
+#include "world/chest.hpp"
+#include "world/coin.hpp"
+#include "world/coin_rigidbody_2d.hpp"
+#include "world/eye.hpp"
 
 namespace Tolvane {
 
@@ -39,6 +43,11 @@ void RegisterGameTypes() {
     r.Register<TerrainGeneration::BackgroundBlock>("BackgroundBlock");
     r.Register<TerrainGeneration::TerrainGenerationSettings>("TerrainGenerationSettings");
     r.Register<TerrainGeneration::DefaultTerrainGenerator>("DefaultTerrainGenerator");
+    // Pick-ups and watching eyes
+    r.Register<Collectables::Coin>("Coin");
+    r.Register<Collectables::CoinRigidbody2D>("CoinRigidbody2D");
+    r.Register<Collectables::Chest>("Chest");
+    r.Register<Enemies::Eye>("Eye");
 }
 
 }  // namespace Tolvane
