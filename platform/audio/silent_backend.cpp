@@ -7,10 +7,13 @@ namespace platform {
 
 VoiceId SilentBackend::Start(AudioClip& clip, const VoiceStart& start) {
     std::erase_if(m_voices, [](const auto& entry) { return Finished(entry.second); });
-    if (clip.LengthExact() <= 0.0) return 0;
+    // A loop never ends on its own, so its length matters only if the clip is known to be empty: a
+    // loop of a sound not yet made (the music, at start-up) starts without making it.
+    const bool needsLength = !start.loop || clip.Ready();
+    const double length = needsLength ? clip.LengthExact() : 0.0;
+    if (needsLength && length <= 0.0) return 0;
     const VoiceId id = NextVoiceId();
-    m_voices[id] =
-        Voice{clip.LengthExact() / start.pitch, Time::RealtimeExact(), -1.0, start.loop, start.volume};
+    m_voices[id] = Voice{length / start.pitch, Time::RealtimeExact(), -1.0, start.loop, start.volume};
     return id;
 }
 
