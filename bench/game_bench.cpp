@@ -1,15 +1,20 @@
-// The whole game's headless frame in the main scene during a run, set against the bare physics step
-// of the same world in the same run; and drawing one frame of the main scene at 1280 x 720.
+// The whole game's headless frame in the main scene during a run, set against a bare Box2D world of
+// the same bodies stepped with the same control in the same run; the heap allocations of a steady
+// frame of the main scene; and drawing one frame of the main scene at 1280 x 720.
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <memory>
 #include <sstream>
 #include <vector>
 
-#include "characters/character.hpp"
+#include "allocation_counter.hpp"
+
+#include "characters/runner_character.hpp"
 #include "game/game_manager.hpp"
 #include "game/game_types.hpp"
 #include "platform/app/services.hpp"
@@ -62,35 +67,116 @@ struct Game {
     platform::RenderService* drawing = nullptr;
 };
 
-void BM_GameFrameAgainstBarePhysicsStep(benchmark::State& state) {
+/// The game's bodies in a world of plain Box2D and nothing of ours: the enabled bodies with their
+/// poses, velocities, masses and fixtures, copied once the run has settled. The runner is driven as the
+/// game drives it, its horizontal velocity set before every step, and taken back to its start at the
+/// same place the game's run restarts.
+class BareWorld {
+public:
+    BareWorld(const b2World& game, b2Vec2 runnerAt, float runSpeed) : m_world(game.GetGravity()), m_speed(runSpeed) {
+        for (const b2Body* from = game.GetBodyList(); from; from = from->GetNext()) {
+            if (!from->IsEnabled()) continue;
+            b2BodyDef def;
+            def.type = from->GetType();
+            def.position = from->GetPosition();
+            def.angle = from->GetAngle();
+            def.linearVelocity = from->GetLinearVelocity();
+            def.angularVelocity = from->GetAngularVelocity();
+            def.linearDamping = from->GetLinearDamping();
+            def.angularDamping = from->GetAngularDamping();
+            def.fixedRotation = from->IsFixedRotation();
+            def.bullet = from->IsBullet();
+            def.gravityScale = from->GetGravityScale();
+            def.awake = from->IsAwake();
+            b2Body* body = m_world.CreateBody(&def);
+            for (const b2Fixture* f = from->GetFixtureList(); f; f = f->GetNext()) {
+                b2FixtureDef fixture;
+                fixture.shape = f->GetShape();
+                fixture.friction = f->GetFriction();
+                fixture.restitution = f->GetRestitution();
+                fixture.density = f->GetDensity();
+                fixture.isSensor = f->IsSensor();
+                fixture.filter = f->GetFilterData();
+                body->CreateFixture(&fixture);
+            }
+            b2MassData mass;
+            from->GetMassData(&mass);
+            if (def.type == b2_dynamicBody) body->SetMassData(&mass);
+            if (def.type == b2_dynamicBody && b2DistanceSquared(def.position, runnerAt) < 1e-6f) m_runner = body;
+        }
+        m_start = runnerAt;
+    }
+    bool HasRunner() const { return m_runner != nullptr; }
+    void Step() {
+        const b2Vec2 v = m_runner->GetLinearVelocity();
+        m_runner->SetLinearVelocity({m_speed, v.y});
+        m_world.Step(1.0f / 60, 8, 3);
+    }
+    void KeepRunning() {
+        if (m_runner->GetPosition().x <= 60 && m_runner->GetPosition().y >= 0) return;
+        m_runner->SetTransform(m_start, 0);
+        m_runner->SetLinearVelocity({0, 0});
+    }
+
+private:
+    b2World m_world;
+    b2Body* m_runner = nullptr;
+    b2Vec2 m_start{0, 0};
+    float m_speed;
+};
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_GameFrameAgainstBareWorldStep(benchmark::State& state) {
     Game g(false);
-    b2World& bare = platform::Physics2DService::Current()->GetWorld()->Box2DWorld();
+    auto* runner = dynamic_cast<Tolvane::Characters::RunnerCharacter*>(g.game->MainCharacter());
+    const platform::Vector3 at = runner->transform().Position();
+    BareWorld bare(platform::Physics2DService::Current()->GetWorld()->Box2DWorld(), {at.x, at.y},
+                   runner->CurrentRunSpeed());
+    if (!bare.HasRunner()) {
+        state.SkipWithError("the runner's body was not found in the game's world");
+        return;
+    }
     using Clock = std::chrono::steady_clock;
-    std::vector<double> frames, steps;
+    std::vector<double> frames, steps, ratios;
     for (auto _ : state) {
         constexpr int kBatch = 200;
         g.KeepRunning();
-        auto t0 = Clock::now();
+        bare.KeepRunning();
+        const auto t0 = Clock::now();
         for (int i = 0; i < kBatch; ++i) g.engine.RunFrame();
-        auto t1 = Clock::now();
-        for (int i = 0; i < kBatch; ++i) bare.Step(1.0f / 60, 8, 3);
-        auto t2 = Clock::now();
+        const auto t1 = Clock::now();
+        for (int i = 0; i < kBatch; ++i) bare.Step();
+        const auto t2 = Clock::now();
         frames.push_back(std::chrono::duration<double>(t1 - t0).count() / kBatch);
         steps.push_back(std::chrono::duration<double>(t2 - t1).count() / kBatch);
+        ratios.push_back(frames.back() / steps.back());
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    const double frame = median(frames), step = median(steps);
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < frames.size(); ++i) ratios.push_back(frames[i] / steps[i]);
-    state.counters["game_frames_per_s"] = 1.0 / frame;
-    state.counters["bare_steps_per_s"] = 1.0 / step;
-    // Each batch of frames is set against the bare steps of the same world right after it.
-    state.counters["frame_over_step"] = median(ratios);
+    state.counters["game_frame_us"] = Median(frames) * 1e6;
+    state.counters["bare_step_us"] = Median(steps) * 1e6;
+    // Each batch of frames is set against the bare steps right after it, so both see the same machine.
+    state.counters["frame_over_step"] = Median(ratios);
 }
-BENCHMARK(BM_GameFrameAgainstBarePhysicsStep)->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrameAgainstBareWorldStep)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+void BM_MainSceneSteadyFrameAllocations(benchmark::State& state) {
+    Game g(false);
+    long long allocations = 0, frames = 0;
+    for (auto _ : state) {
+        constexpr int kBatch = 200;
+        g.KeepRunning();
+        g.engine.RunFrame();  // a restart settles in its first frame
+        const long long before = g_allocations.load();
+        for (int i = 0; i < kBatch; ++i) g.engine.RunFrame();
+        allocations += g_allocations.load() - before;
+        frames += kBatch;
+    }
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+}
+BENCHMARK(BM_MainSceneSteadyFrameAllocations)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_DrawMainSceneFrame(benchmark::State& state) {
     Game g(true);
