@@ -162,18 +162,25 @@ void BM_GameFrameAgainstBareWorldStep(benchmark::State& state) {
 }
 BENCHMARK(BM_GameFrameAgainstBareWorldStep)->Iterations(50)->Unit(benchmark::kMillisecond);
 
+/// A steady frame is one of running: the frames of a death (its routines, the ragdoll) and of a restart
+/// are events, not the steady state, and are left out of the count.
 void BM_MainSceneSteadyFrameAllocations(benchmark::State& state) {
     Game g(false);
+    const Tolvane::Characters::Character* runner = g.game->MainCharacter();
     long long allocations = 0, frames = 0;
     for (auto _ : state) {
         constexpr int kBatch = 200;
         g.KeepRunning();
         g.engine.RunFrame();  // a restart settles in its first frame
-        const long long before = g_allocations.load();
-        for (int i = 0; i < kBatch; ++i) g.engine.RunFrame();
-        allocations += g_allocations.load() - before;
-        frames += kBatch;
+        for (int i = 0; i < kBatch && !runner->IsDead(); ++i) {
+            const long long before = g_allocations.load();
+            g.engine.RunFrame();
+            if (runner->IsDead()) break;
+            allocations += g_allocations.load() - before;
+            ++frames;
+        }
     }
+    state.counters["steady_frames"] = static_cast<double>(frames);
     state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
 }
 BENCHMARK(BM_MainSceneSteadyFrameAllocations)->Iterations(20)->Unit(benchmark::kMillisecond);
