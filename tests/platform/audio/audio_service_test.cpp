@@ -189,11 +189,11 @@ TEST_F(MixerTest, TheChannelVolumeFollowsTheSourceAndTheListener) {
 TEST_F(MixerTest, PauseHoldsTheChannel) {
     // Long enough that a freshly opened device, which may mix a few buffers at once, cannot finish it
     // before the pause lands.
-    AudioClip tone{"tone", Tone(0.5)};
+    AudioClip tone{"tone", Tone(1.0)};
     AudioSource* effect = MakeSource(*engine, tone);
     effect->Play();
     effect->Pause();
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(effect->IsPaused());
     effect->UnPause();
     EXPECT_TRUE(effect->IsPlaying());
