@@ -64,6 +64,10 @@ std::optional<PcmBuffer> LoadWav(const std::string& path, std::string& error) {
         error = path + ": cannot convert its samples (" + SdlReason() + ")";
         return std::nullopt;
     }
+    PcmBuffer pcm;
+    pcm.sampleRate = spec.freq;
+    pcm.channels = channels;
+    if (wav.size == 0) return pcm;  // a recording of nothing is still a recording
     std::vector<Uint8> bytes(static_cast<std::size_t>(wav.size) * static_cast<std::size_t>(convert.len_mult));
     std::memcpy(bytes.data(), wav.data, wav.size);
     convert.buf = bytes.data();
@@ -73,9 +77,6 @@ std::optional<PcmBuffer> LoadWav(const std::string& path, std::string& error) {
         return std::nullopt;
     }
     const std::size_t converted = convert.needed ? static_cast<std::size_t>(convert.len_cvt) : wav.size;
-    PcmBuffer pcm;
-    pcm.sampleRate = spec.freq;
-    pcm.channels = channels;
     pcm.samples.resize(converted / sizeof(int16_t));
     std::memcpy(pcm.samples.data(), bytes.data(), pcm.samples.size() * sizeof(int16_t));
     // A partial last frame cannot be played.
