@@ -172,7 +172,8 @@ void BM_MainSceneSteadyFrameAllocations(benchmark::State& state) {
     for (auto _ : state) {
         constexpr int kBatch = 200;
         g.KeepRunning();
-        g.engine.RunFrame();  // a restart settles in its first frame
+        // A restart finishes a tenth of a second later (the runner's second reset): 10 frames settle it.
+        for (int i = 0; i < 10; ++i) g.engine.RunFrame();
         for (int i = 0; i < kBatch && !runner->IsDead(); ++i) {
             const long long before = g_allocations.load();
             g.engine.RunFrame();
