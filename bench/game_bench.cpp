@@ -53,14 +53,14 @@ struct Game {
         while (game->isZibboIsMoving() && engine.GetClock().frameCount < 3000) engine.RunFrame();
         for (int i = 0; i < 30; ++i) engine.RunFrame();
     }
-    /// Keeps the run going: a death or the end of the authored ground starts a new run.
-    void KeepRunning() {
+    /// Keeps the run going: a death or the end of the authored ground starts a new run (true then).
+    bool KeepRunning() {
         Tolvane::Characters::Character* runner = game->MainCharacter();
-        if (runner->IsDead() || runner->transform().Position().x > 60) {
-            game->Reset();
-            game->setZibboIsMoving(false);
-            game->StartGame();
-        }
+        if (!runner->IsDead() && runner->transform().Position().x <= 60) return false;
+        game->Reset();
+        game->setZibboIsMoving(false);
+        game->StartGame();
+        return true;
     }
 
     platform::Engine engine;
@@ -70,8 +70,8 @@ struct Game {
 
 /// The game's bodies in a world of plain Box2D and nothing of ours: the enabled bodies with their
 /// poses, velocities, masses and fixtures, copied once the run has settled. The runner is driven as the
-/// game drives it, its horizontal velocity set before every step, and taken back to its start at the
-/// same place the game's run restarts.
+/// game drives it, its horizontal velocity set before every step, and taken back to its start whenever
+/// the game's run restarts.
 class BareWorld {
 public:
     BareWorld(const b2World& game, b2Vec2 runnerAt, float runSpeed) : m_world(game.GetGravity()), m_speed(runSpeed) {
@@ -113,8 +113,7 @@ public:
         m_runner->SetLinearVelocity({m_speed, v.y});
         m_world.Step(1.0f / 60, 8, 3);
     }
-    void KeepRunning() {
-        if (m_runner->GetPosition().x <= 60 && m_runner->GetPosition().y >= 0) return;
+    void Restart() {
         m_runner->SetTransform(m_start, 0);
         m_runner->SetLinearVelocity({0, 0});
     }
@@ -144,24 +143,30 @@ void BM_GameFrameAgainstBareWorldStep(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     std::vector<double> frames, steps, ratios;
     for (auto _ : state) {
-        constexpr int kBatch = 200;
-        g.KeepRunning();
-        bare.KeepRunning();
+        constexpr int kBatch = 100;
+        if (g.KeepRunning()) bare.Restart();
         const auto t0 = Clock::now();
         for (int i = 0; i < kBatch; ++i) g.engine.RunFrame();
         const auto t1 = Clock::now();
         for (int i = 0; i < kBatch; ++i) bare.Step();
         const auto t2 = Clock::now();
+        // A batch with a death also steps the ragdoll, which the bare world does not have: left out.
+        if (runner->IsDead()) continue;
         frames.push_back(std::chrono::duration<double>(t1 - t0).count() / kBatch);
         steps.push_back(std::chrono::duration<double>(t2 - t1).count() / kBatch);
         ratios.push_back(frames.back() / steps.back());
+    }
+    if (frames.empty()) {
+        state.SkipWithError("the runner died in every batch");
+        return;
     }
     state.counters["game_frame_us"] = Median(frames) * 1e6;
     state.counters["bare_step_us"] = Median(steps) * 1e6;
     // Each batch of frames is set against the bare steps right after it, so both see the same machine.
     state.counters["frame_over_step"] = Median(ratios);
+    state.counters["batches_alive"] = static_cast<double>(frames.size());
 }
-BENCHMARK(BM_GameFrameAgainstBareWorldStep)->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrameAgainstBareWorldStep)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 /// A steady frame is one of running: the frames of a death (its routines, the ragdoll) and of a restart
 /// are events, not the steady state, and are left out of the count.
