@@ -5,6 +5,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/core/log.hpp"
@@ -20,13 +22,22 @@ namespace {
 using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
 using SetHandler = int (*)(AlsaErrorHandler);
 
+// Without a sound card ALSA repeats the same few complaints for every device SDL tries (and SDL may
+// try from its own thread): each is logged once.
 void ToLog(const char* /*file*/, int /*line*/, const char* function, int /*err*/, const char* fmt, ...) {
     char text[512];
     va_list args;
     va_start(args, fmt);
     std::vsnprintf(text, sizeof text, fmt, args);
     va_end(args);
-    Log(std::string("ALSA: ") + (function ? function : "?") + ": " + text);
+    std::string line = std::string("ALSA: ") + (function ? function : "?") + ": " + text;
+    static std::mutex mutex;
+    static std::set<std::string> seen;
+    {
+        std::lock_guard lock(mutex);
+        if (!seen.insert(line).second) return;
+    }
+    Log(line);
 }
 
 }  // namespace

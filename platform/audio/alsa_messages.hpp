@@ -4,8 +4,9 @@
 
 namespace platform {
 
-/// Sends ALSA's error lines to the debug log from now on, "ALSA: " in front. Call before SDL opens its
-/// sound subsystem. Does nothing where ALSA is not installed (or not Linux); safe to call again.
+/// Sends ALSA's error lines to the debug log from now on, each distinct one once, "ALSA: " in front.
+/// Call before SDL opens its sound subsystem. Does nothing where ALSA is not installed (or not
+/// Linux); safe to call again.
 void RouteAlsaMessagesToLog();
 
 }  // namespace platform
