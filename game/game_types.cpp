@@ -13,6 +13,13 @@
 #include "ui/ui_manager.hpp"
 #include "ui/ui_screen.hpp"
 #include "ui/ui_window.hpp"
+#include "world/enemies/mace.hpp"
+#include "world/enemies/saw.hpp"
+#include "world/enemies/spike.hpp"
+#include "world/enemies/water.hpp"
+#include "world/paths/path_definition.hpp"
+#include "world/paths/path_follower.hpp"
+#include "world/paths/path_point.hpp"
 
 namespace Tolvane {
 
@@ -30,6 +37,14 @@ void RegisterGameTypes() {
     r.Register<UI::UIManager>("UIManager");
     r.Register<UI::UIScreen>("UIScreen");
     r.Register<UI::UIWindow>("UIWindow");
+    // Hazards and the paths that carry them.
+    r.Register<Enemies::Saw>("Saw");
+    r.Register<Enemies::Spike>("Spike");
+    r.Register<Enemies::Water>("Water");
+    r.Register<Enemies::Mace>("Mace");
+    r.Register<Utilities::PathPoint>("PathPoint");
+    r.Register<Utilities::PathDefinition>("PathDefinition");
+    r.Register<Utilities::PathFollower>("PathFollower");
 }
 
 }  // namespace Tolvane
