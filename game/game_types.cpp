@@ -21,6 +21,13 @@
 #include "world/coin.hpp"
 #include "world/coin_rigidbody_2d.hpp"
 #include "world/eye.hpp"
+#include "world/enemies/mace.hpp"
+#include "world/enemies/saw.hpp"
+#include "world/enemies/spike.hpp"
+#include "world/enemies/water.hpp"
+#include "world/paths/path_definition.hpp"
+#include "world/paths/path_follower.hpp"
+#include "world/paths/path_point.hpp"
 
 namespace Tolvane {
 
@@ -48,6 +55,14 @@ void RegisterGameTypes() {
     r.Register<Collectables::CoinRigidbody2D>("CoinRigidbody2D");
     r.Register<Collectables::Chest>("Chest");
     r.Register<Enemies::Eye>("Eye");
+    // Hazards and the paths that carry them.
+    r.Register<Enemies::Saw>("Saw");
+    r.Register<Enemies::Spike>("Spike");
+    r.Register<Enemies::Water>("Water");
+    r.Register<Enemies::Mace>("Mace");
+    r.Register<Utilities::PathPoint>("PathPoint");
+    r.Register<Utilities::PathDefinition>("PathDefinition");
+    r.Register<Utilities::PathFollower>("PathFollower");
 }
 
 }  // namespace Tolvane
