@@ -106,10 +106,11 @@ std::shared_ptr<LogSink> MakeFileLogSink(const std::string& path, std::string& e
     }
     std::FILE* file = std::fopen(path.c_str(), "w");
     if (!file) {
+        const int why = errno;
         const auto folder = std::filesystem::path(path).parent_path();
         const bool folderMissing = !folder.empty() && !std::filesystem::exists(folder, ec) && !ec;
         error = "cannot open the log file " + path +
-                (folderMissing ? ": the folder " + folder.string() + " does not exist" : " (" + std::string(std::strerror(errno)) + ")");
+                (folderMissing ? ": the folder " + folder.string() + " does not exist" : " (" + std::string(std::strerror(why)) + ")");
         return nullptr;
     }
     return std::make_shared<StreamSink>(file, true);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <unistd.h>
 
 #include "game/game_types.hpp"
 #include "platform/app/run_loop.hpp"
@@ -166,6 +167,29 @@ TEST(ArdoRunTest, ALogThatCannotBeOpenedGoesToStandardError) {
     EXPECT_EQ(homeless.status, 0) << homeless.out;
     EXPECT_NE(homeless.out.find("ardo-run: no folder for the log file"), std::string::npos) << homeless.out;
     EXPECT_NE(homeless.out.find("logging to standard error"), std::string::npos) << homeless.out;
+}
+
+TEST(ArdoRunTest, AFolderThatCannotBeSearchedIsSaidNotThrown) {
+    // Root searches every folder: the run goes as an ordinary user.
+    std::string asUser;
+    if (::getuid() == 0) {
+        if (std::system("command -v setpriv > /dev/null") != 0) GTEST_SKIP() << "no setpriv to leave root";
+        asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    const std::string scene = TempFile("locked/scenes/a.scene.json", R"({"objects": []})");
+    const std::string locked = Temp() / "locked";
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const Result r = RunCommand(asUser + ARDO_RUN_EXE + " --headless --frames 1 --log - --scene " + scene);
+    const Result log = RunCommand("env -u XDG_STATE_HOME HOME=" + locked + "/home " + asUser + ARDO_RUN_EXE +
+                                  " --headless --frames 1");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+    EXPECT_EQ(r.status, 65) << r.out;
+    EXPECT_EQ(r.out, "ardo-run: " + scene + ": the scene file cannot be read (Permission denied)\n");
+    EXPECT_EQ(log.status, 0) << log.out;
+    EXPECT_NE(log.out.find("ardo-run: cannot open the log file " + locked +
+                           "/home/.local/state/ardo-run/ardo-run.log (Permission denied); logging to standard error"),
+              std::string::npos)
+        << log.out;
 }
 
 TEST(ArdoRunTest, TheReadmesExampleRunsAsWrittenFromTheRepositoryRoot) {
