@@ -10,6 +10,10 @@
 #include "game/auto_player.hpp"
 #include "game/game_manager.hpp"
 #include "platform/reflect/registry.hpp"
+#include "terrain/background_block.hpp"
+#include "terrain/default_block.hpp"
+#include "terrain/default_terrain_generator.hpp"
+#include "terrain/terrain_generation_settings.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/ui_screen.hpp"
 #include "ui/ui_window.hpp"
@@ -30,6 +34,11 @@ void RegisterGameTypes() {
     r.Register<UI::UIManager>("UIManager");
     r.Register<UI::UIScreen>("UIScreen");
     r.Register<UI::UIWindow>("UIWindow");
+    // Terrain: the pieces, their settings asset and the generator.
+    r.Register<TerrainGeneration::DefaultBlock>("DefaultBlock");
+    r.Register<TerrainGeneration::BackgroundBlock>("BackgroundBlock");
+    r.Register<TerrainGeneration::TerrainGenerationSettings>("TerrainGenerationSettings");
+    r.Register<TerrainGeneration::DefaultTerrainGenerator>("DefaultTerrainGenerator");
 }
 
 }  // namespace Tolvane
