@@ -41,6 +41,7 @@ bool TraceWriter::Open(const std::string& path, std::string& error) {
     }
     std::fwrite(m_pending.data(), 1, m_pending.size(), m_file);
     m_pending = {};
+    if (g_trace != this) Listen();
     return true;
 }
 

@@ -23,7 +23,8 @@ public:
     ~TraceWriter();
 
     void Listen();
-    /// Writes what was heard so far and everything after to `path` ("-": standard output).
+    /// Writes what was heard so far and everything after to `path` ("-": standard output), listening
+    /// from now on if it was not yet.
     bool Open(const std::string& path, std::string& error);
     /// Flushes and closes; false (and `error`) when a line did not reach the file (a full disk).
     bool Close(std::string& error);
