@@ -72,6 +72,12 @@ std::optional<RunRefusal> CheckRunFiles(const RunOptions& options, const std::st
     if (!options.screenshotPath.empty()) {
         if (auto problem = ProblemCreating(options.screenshotPath, "screenshot"))
             return RunRefusal{kExitCannotCreate, "ardo-run: " + *problem};
+        // The PNG writer removes what it failed to write: never hand it a device or a pipe.
+        std::error_code ec;
+        const auto type = fs::status(options.screenshotPath, ec).type();
+        if (type != fs::file_type::not_found && type != fs::file_type::regular)
+            return RunRefusal{kExitCannotCreate, "ardo-run: cannot write the screenshot " + options.screenshotPath +
+                                                     ": it is not a regular file"};
     }
     return std::nullopt;
 }

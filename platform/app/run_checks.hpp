@@ -16,7 +16,8 @@ struct RunRefusal {
 
 /// The scene and the script must be regular files that can be read (65); the trace, the log and the
 /// screenshot must not name either of them (64); the trace and the screenshot must go into a folder
-/// that exists (73). A log that cannot be opened is not a refusal: the log goes to standard error.
+/// that exists, and an existing screenshot must be a regular file (73). A log that cannot be opened
+/// is not a refusal: the log goes to standard error.
 std::optional<RunRefusal> CheckRunFiles(const RunOptions& options, const std::string& scenePath);
 
 /// Why a file cannot be read ("there is no scene file x", "x is a folder, not a scene file"), or none.

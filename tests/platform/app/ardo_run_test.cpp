@@ -149,6 +149,12 @@ TEST(ArdoRunTest, OutputsThatFailLaterSaySoAndExit73) {
     EXPECT_EQ(full.status, 73) << full.out;
     EXPECT_NE(full.out.find("cannot write the trace file /dev/full (No space left on device)"), std::string::npos)
         << full.out;
+
+    // A screenshot is a file of its own: a device is refused before it can be written, or removed.
+    const Result shot = RunExe("--headless --frames 3 --log /dev/null --screenshot /dev/full --screenshot-frame 1");
+    EXPECT_EQ(shot.status, 73) << shot.out;
+    EXPECT_EQ(shot.out, "ardo-run: cannot write the screenshot /dev/full: it is not a regular file\n");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
 TEST(ArdoRunTest, ALogThatCannotBeOpenedGoesToStandardError) {
