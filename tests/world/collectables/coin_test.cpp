@@ -43,8 +43,11 @@ protected:
         PickupScene::SetUp();
         if (HasFatalFailure()) return;
         // Subscribed after the game controller, so the count already includes this coin.
-        Coin::OnCoinCollected.Subscribe(
-            Coin::CoinCollectHandler([this](Coin* coin) { Announced(coin); }).ExpiringWith(ardo->gameObject()));
+        Coin::OnCoinCollected.Subscribe(m_announce);
+    }
+    void TearDown() override {
+        Coin::OnCoinCollected.Unsubscribe(m_announce);
+        PickupScene::TearDown();
     }
 
     void Announced(Coin* coin) {
@@ -58,6 +61,8 @@ protected:
         a.sounding = CoinSource()->IsPlaying();
         announcements.push_back(a);
     }
+
+    Coin::CoinCollectHandler m_announce{[this](Coin* coin) { Announced(coin); }};
 
     static platform::AudioSource* CoinSource() { return Tolvane::AudioManager::Singleton()->CoinAudioSource(); }
 
