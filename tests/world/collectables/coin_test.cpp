@@ -49,7 +49,6 @@ protected:
         Coin::OnCoinCollected.Unsubscribe(m_announce);
         PickupScene::TearDown();
     }
-    Coin::CoinCollectHandler m_announce{[this](Coin* coin) { Announced(coin); }};
 
     void Announced(Coin* coin) {
         Announcement a;
@@ -62,6 +61,8 @@ protected:
         a.sounding = CoinSource()->IsPlaying();
         announcements.push_back(a);
     }
+
+    Coin::CoinCollectHandler m_announce{[this](Coin* coin) { Announced(coin); }};
 
     static platform::AudioSource* CoinSource() { return Tolvane::AudioManager::Singleton()->CoinAudioSource(); }
 
