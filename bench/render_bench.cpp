@@ -1,51 +1,106 @@
-// The cost of drawing a frame: 500 vector sprites at 960 x 540 off-screen through the render service,
-// against a bare SDL loop that hands the very same triangles to SDL_RenderGeometry on the same kind of
-// software renderer. The goal is at most 1.5 times the bare loop; the report ends with the ratio.
+// The cost of drawing a frame off-screen with SDL's software renderer, on one core: the main scene at
+// 1280 x 720, and 500 vector sprites at 960 x 540. Each is set against a bare SDL loop in the same run
+// that draws the very same textured quads (the same textures' pixels, the same count, the same
+// destination rectangles and turns, the same blending) with plain SDL calls on a renderer of its own:
+// SDL_RenderCopy for an upright rectangle, SDL_RenderGeometry for a turned one. The report gives the
+// ratio, heap allocations per frame of the engine (C++) and of SDL itself (its malloc, counted through
+// SDL_SetMemoryFunctions).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <new>
 #include <random>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "allocation_counter.hpp"
+#include "game/game_manager.hpp"
+#include "game/game_types.hpp"
+#include "platform/app/platform_types.hpp"
+#include "platform/app/services.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/reflect/loader.hpp"
+#include "platform/reflect/registry.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/frame_batch.hpp"
 #include "platform/render/render_service.hpp"
 #include "platform/render/sprite.hpp"
-
-// Counts the C++ heap allocations the frame makes, to show that a steady frame makes none. (SDL's own
-// C allocations are not ours and not counted.)
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-// Kept out of line: inlined, g++ pairs the malloc and free inside them and warns of a mismatch.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "platform/render/sprite_textures.hpp"
 
 namespace {
 
 using namespace platform;
 
-constexpr int kWidth = 960;
-constexpr int kHeight = 540;
-constexpr int kSprites = 500;
+// ---- SDL's own allocations
+
+std::atomic<long long> g_sdlAllocations{0};
+SDL_malloc_func g_malloc;
+SDL_calloc_func g_calloc;
+SDL_realloc_func g_realloc;
+SDL_free_func g_free;
+
+void* CountedMalloc(size_t size) {
+    g_sdlAllocations.fetch_add(1, std::memory_order_relaxed);
+    return g_malloc(size);
+}
+void* CountedCalloc(size_t count, size_t size) {
+    g_sdlAllocations.fetch_add(1, std::memory_order_relaxed);
+    return g_calloc(count, size);
+}
+void* CountedRealloc(void* p, size_t size) {
+    g_sdlAllocations.fetch_add(1, std::memory_order_relaxed);
+    return g_realloc(p, size);
+}
+void CountedFree(void* p) {
+    g_free(p);
+}
+
+void CountSdlAllocations() {
+    SDL_GetMemoryFunctions(&g_malloc, &g_calloc, &g_realloc, &g_free);
+    SDL_SetMemoryFunctions(CountedMalloc, CountedCalloc, CountedRealloc, CountedFree);
+}
+
+// ---- Scenes
+
+const std::string kAssets = std::string(ARDO_SOURCE_DIR) + "/assets";
+
+/// The main scene, headless at 1280 x 720, with a run under way.
+struct MainScene {
+    MainScene() : engine(Clock::Fixed(1.0 / 60)) {
+        RegisterPlatformTypes();
+        Tolvane::RegisterGameTypes();
+        RunOptions options;
+        options.headless = true;
+        std::ostringstream err;
+        AddStandardServices(engine, options, err);
+        RenderService::Options every;
+        every.headless = true;
+        every.drawEveryFrame = true;
+        std::string error;
+        auto service = RenderService::Create(every, error);
+        if (!service) {
+            std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+            std::exit(1);
+        }
+        render = &engine.AddService(std::move(service));
+        ContentLoader loader(engine.GetScene(), kAssets);
+        loader.LoadScene(kAssets + "/scenes/main.scene.json");
+        Tolvane::GameManager* game = Tolvane::GameManager::Singleton();
+        game->StartGame();
+        while (game->isZibboIsMoving() && engine.GetClock().frameCount < 3000) engine.RunFrame();
+        for (int i = 0; i < 30; ++i) engine.RunFrame();
+    }
+    Engine engine;
+    RenderService* render = nullptr;
+};
 
 // A few drawings of the kinds the game has: round things with rims, crates, spikes, clouds, gems.
 const char* const kDrawings[] = {
@@ -69,17 +124,16 @@ const char* const kDrawings[] = {
          "fill": "#3dd6c6", "outline": {"color": "#0e6e66", "width": 0.05}}]})",
 };
 
-/// The scene of the benchmark: a camera and 500 sprites scattered over the view, some turned, tinted
-/// or flipped, all on one engine with the render service off-screen.
-struct Bench {
-    Bench() {
+/// 500 sprites scattered over the view at 960 x 540, some turned, tinted or flipped.
+struct ManySprites {
+    ManySprites() : engine(Clock::Fixed(1.0 / 60)) {
         RegisterRenderTypes();
         SortingLayers::Define({"Default"});
         DisplaySettings::Set({});
         RenderService::Options options;
         options.headless = true;
-        options.width = kWidth;
-        options.height = kHeight;
+        options.width = 960;
+        options.height = 540;
         std::string error;
         auto service = RenderService::Create(options, error);
         if (!service) {
@@ -87,132 +141,234 @@ struct Bench {
             std::exit(1);
         }
         render = &engine.AddService(std::move(service));
-
         Scene& scene = engine.GetScene();
         GameObject* cameraObject = scene.CreateObject("Camera");
         cameraObject->transform().SetPosition({0, 0, -10});
-        camera = cameraObject->AddComponent<Camera>();
-
+        cameraObject->AddComponent<Camera>();
+        std::vector<Sprite*> sprites;
         for (const char* drawing : kDrawings) {
             std::optional<VectorArt> art = VectorArt::Parse(Json::parse(drawing), error);
-            if (!art) {
-                std::fprintf(stderr, "render_bench: %s\n", error.c_str());
-                std::exit(1);
-            }
-            sprites.push_back(
-                static_cast<Sprite*>(scene.Adopt(std::make_unique<Sprite>("bench", std::move(*art)))));
+            sprites.push_back(static_cast<Sprite*>(scene.Adopt(std::make_unique<Sprite>("bench", std::move(*art)))));
         }
         std::mt19937 random(7);
         std::uniform_real_distribution<float> x(-8.5f, 8.5f), y(-4.6f, 4.6f), turn(-30, 30), size(0.6f, 1.6f),
             unit(0, 1);
-        for (int i = 0; i < kSprites; ++i) {
+        for (int i = 0; i < 500; ++i) {
             GameObject* o = scene.CreateObject("Sprite" + std::to_string(i));
             const float s = size(random);
             o->transform().SetPosition({x(random), y(random), 0});
-            o->transform().SetRotation(turn(random));
+            o->transform().SetRotation(i % 3 == 0 ? turn(random) : 0);
             o->transform().SetLocalScale({i % 7 == 0 ? -s : s, s, 1});
             auto* r = o->AddComponent<SpriteRenderer>();
             r->SetSprite(sprites[static_cast<std::size_t>(i) % sprites.size()]);
-            if (i % 5 == 0)
-                r->SetColor({unit(random), unit(random), unit(random), 0.6f + 0.4f * unit(random)});
-            renderers.push_back(r);
+            if (i % 5 == 0) r->SetColor({unit(random), unit(random), unit(random), 0.6f + 0.4f * unit(random)});
         }
-        engine.RunFrame();  // tessellates every sprite once, as the first frame of a game does
+        engine.RunFrame();  // makes every picture, as the first frame of a game does
     }
-
-    Engine engine{Clock::Fixed(1.0 / 60)};
+    Engine engine;
     RenderService* render = nullptr;
-    Camera* camera = nullptr;
-    std::vector<Sprite*> sprites;
-    std::vector<SpriteRenderer*> renderers;
 };
 
-Bench& Shared() {
-    static Bench bench;
-    return bench;
-}
+// ---- The floor: the same quads through plain SDL calls
 
-/// Records each frame's time so that the median of single frames can be reported besides the mean.
-class FrameTimes {
+/// One frame of the scene as plain SDL draws on a software renderer of its own, made once from a frame
+/// batch filled the way the render service fills it.
+class BareFloor {
 public:
-    explicit FrameTimes(std::size_t capacity) { m_seconds.reserve(capacity); }
-    void Add(double seconds) {
-        if (m_seconds.size() < m_seconds.capacity()) m_seconds.push_back(seconds);
+    BareFloor(Engine& engine, int width, int height) {
+        m_surface.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+        m_renderer = SDL_CreateSoftwareRenderer(m_surface.get());
+        m_textures = std::make_unique<SpriteTextures>(m_renderer);
+        m_white.reset(SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1));
+        const Uint32 white = 0xffffffff;
+        SDL_UpdateTexture(m_white.get(), nullptr, &white, 4);
+        Camera* camera = Camera::Main();
+        m_sky = camera->BackgroundColor();
+
+        // The render service's order: sorting layer, order, creation.
+        std::vector<std::tuple<int, int, std::size_t, Renderable*>> order;
+        const std::vector<Renderable*>& all = Renderable::All();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            Renderable* r = all[i];
+            if (!r->IsActiveAndEnabled() || r->gameObject().IsTemplate() || &r->scene() != &engine.GetScene())
+                continue;
+            order.emplace_back(SortingLayers::IndexOf(r->SortingLayerName()), r->SortingOrder(), i, r);
+        }
+        std::sort(order.begin(), order.end());
+        FrameBatch batch;
+        batch.Begin(*camera, width, height, m_textures.get());
+        for (auto& item : order) std::get<3>(item)->Draw(batch);
+        for (const BatchRun& run : batch.Runs()) Take(batch, run);
+        batch.End();
     }
-    double MedianMilliseconds() {
-        if (m_seconds.empty()) return 0;
-        auto middle = m_seconds.begin() + static_cast<long>(m_seconds.size() / 2);
-        std::nth_element(m_seconds.begin(), middle, m_seconds.end());
-        return *middle * 1000.0;
+    ~BareFloor() {
+        m_textures.reset();
+        m_white.reset();
+        SDL_DestroyRenderer(m_renderer);
+    }
+
+    void Frame() {
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m_renderer, static_cast<Uint8>(m_sky.r * 255), static_cast<Uint8>(m_sky.g * 255),
+                               static_cast<Uint8>(m_sky.b * 255), 255);
+        SDL_RenderClear(m_renderer);
+        for (const Draw& d : m_draws) {
+            SDL_SetTextureBlendMode(d.texture, d.blend);
+            if (d.rectangle) {
+                SDL_SetTextureColorMod(d.texture, d.color.r, d.color.g, d.color.b);
+                SDL_SetTextureAlphaMod(d.texture, d.color.a);
+                SDL_RenderCopyF(m_renderer, d.texture, &d.source, &d.destination);
+            } else {
+                SDL_RenderGeometry(m_renderer, d.texture, d.vertices, 4, kQuad, 6);
+            }
+        }
+        SDL_RenderPresent(m_renderer);
+    }
+    std::size_t Quads() const { return m_draws.size(); }
+    std::size_t Rectangles() const {
+        return static_cast<std::size_t>(std::count_if(m_draws.begin(), m_draws.end(), [](const Draw& d) { return d.rectangle; }));
     }
 
 private:
-    std::vector<double> m_seconds;
+    static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    struct Draw {
+        SDL_Texture* texture;
+        SDL_BlendMode blend;
+        bool rectangle;
+        SDL_Color color;
+        SDL_Rect source;
+        SDL_FRect destination;
+        SDL_Vertex vertices[4];
+    };
+
+    // The batch writes four corners and six indices a quad; plain triangles (particles) go one
+    // triangle at a time through SDL_RenderGeometry with the white texture, as the service does.
+    void Take(const FrameBatch& batch, const BatchRun& run) {
+        const auto* v = reinterpret_cast<const SDL_Vertex*>(batch.Vertices().data());
+        const int* indices = batch.Indices().data() + run.firstIndex;
+        SDL_Texture* texture = run.texture ? run.texture : m_white.get();
+        const SDL_BlendMode blend = run.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        if (!run.texture) {
+            for (int i = 0; i + 2 < run.indexCount; i += 3) {
+                Draw d{texture, blend, false, {}, {}, {}, {}};
+                for (int k = 0; k < 3; ++k) d.vertices[k] = v[indices[i + k]];
+                d.vertices[3] = d.vertices[2];
+                m_draws.push_back(d);
+            }
+            return;
+        }
+        int w = 0, h = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+        for (int i = 0; i + 5 < run.indexCount; i += 6) {
+            Draw d{texture, blend, false, {}, {}, {}, {}};
+            for (int k = 0; k < 4; ++k) d.vertices[k] = v[indices[i] + k];
+            const SDL_Vertex& a = d.vertices[0];
+            const SDL_Vertex& c = d.vertices[2];
+            d.rectangle = a.position.y == d.vertices[1].position.y && a.position.x == d.vertices[3].position.x &&
+                          c.position.x > a.position.x && c.position.y > a.position.y;
+            d.color = a.color;
+            const auto texel = [](float f, int side) { return static_cast<int>(std::lround(f * static_cast<float>(side))); };
+            d.source = {texel(a.tex_coord.x, w), texel(a.tex_coord.y, h), texel(c.tex_coord.x, w) - texel(a.tex_coord.x, w),
+                        texel(c.tex_coord.y, h) - texel(a.tex_coord.y, h)};
+            d.destination = {a.position.x, a.position.y, c.position.x - a.position.x, c.position.y - a.position.y};
+            m_draws.push_back(d);
+        }
+    }
+
+    SurfacePtr m_surface;
+    SDL_Renderer* m_renderer = nullptr;
+    std::unique_ptr<SpriteTextures> m_textures;
+    TexturePtr m_white;
+    Color m_sky;
+    std::vector<Draw> m_draws;
 };
 
-void BM_RenderServiceFrame(benchmark::State& state) {
-    Bench& bench = Shared();
-    FrameTimes times(1 << 16);
-    bench.engine.RunFrame();  // buffers at their steady size
-    long long frames = 0, allocations = 0;
+// ---- Measuring
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+template <class Scene>
+void ServiceFrames(benchmark::State& state, Scene& scene) {
+    RenderService& render = *scene.render;
+    render.Render();  // buffers at their steady size
+    std::vector<double> times;
+    times.reserve(1 << 16);
+    long long frames = 0, ours = 0, sdl = 0;
     for (auto _ : state) {
+        const long long oursBefore = g_allocations.load(std::memory_order_relaxed);
+        const long long sdlBefore = g_sdlAllocations.load(std::memory_order_relaxed);
         const auto start = std::chrono::steady_clock::now();
-        const long long allocationsBefore = g_allocations.load(std::memory_order_relaxed);
-        bench.engine.RunFrame();
-        allocations += g_allocations.load(std::memory_order_relaxed) - allocationsBefore;
-        times.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        render.Render();
+        const auto end = std::chrono::steady_clock::now();
+        ours += g_allocations.load(std::memory_order_relaxed) - oursBefore;
+        sdl += g_sdlAllocations.load(std::memory_order_relaxed) - sdlBefore;
+        if (times.size() < times.capacity()) times.push_back(std::chrono::duration<double>(end - start).count());
         ++frames;
     }
-    state.counters["median_frame_ms"] = times.MedianMilliseconds();
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations) / static_cast<double>(std::max(frames, 1LL));
-    state.counters["triangles"] = static_cast<double>(bench.render->Triangles());
-    state.counters["sdl_calls"] = static_cast<double>(bench.render->DrawCalls());
+    state.counters["median_frame_ms"] = Median(times) * 1000;
+    state.counters["engine_allocs_per_frame"] = static_cast<double>(ours) / static_cast<double>(std::max(frames, 1LL));
+    state.counters["sdl_allocs_per_frame"] = static_cast<double>(sdl) / static_cast<double>(std::max(frames, 1LL));
+    state.counters["sprites"] = static_cast<double>(render.PicturesDrawn());
+    state.counters["opaque_quads"] = static_cast<double>(render.OpaqueQuads());
+    state.counters["sdl_calls"] = static_cast<double>(render.DrawCalls());
 }
-BENCHMARK(BM_RenderServiceFrame)->Unit(benchmark::kMillisecond);
 
-void BM_BareSdlFrame(benchmark::State& state) {
-    Bench& bench = Shared();
-    // The same triangles, in the same order, carried into pixels once up front: all that is left per frame
-    // is what SDL itself does.
-    FrameBatch batch;
-    batch.Begin(*bench.camera, kWidth, kHeight);
-    for (SpriteRenderer* r : bench.renderers) r->Draw(batch);
-    std::vector<SDL_Vertex> vertices;
-    for (const VectorVertex& v : batch.Vertices())
-        vertices.push_back({{v.x, v.y}, {v.color.r, v.color.g, v.color.b, v.color.a}, {0, 0}});
-    const std::vector<int> indices(batch.Indices().begin(), batch.Indices().end());
-    batch.End();
-
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    if (!renderer) {
-        state.SkipWithError(SDL_GetError());
-        SDL_FreeSurface(surface);
-        return;
-    }
-    const Color sky = bench.camera->BackgroundColor();
-    FrameTimes times(1 << 16);
+void FloorFrames(benchmark::State& state, BareFloor& floor) {
+    floor.Frame();
+    std::vector<double> times;
+    times.reserve(1 << 16);
+    long long frames = 0, sdl = 0;
     for (auto _ : state) {
+        const long long sdlBefore = g_sdlAllocations.load(std::memory_order_relaxed);
         const auto start = std::chrono::steady_clock::now();
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(sky.r * 255), static_cast<Uint8>(sky.g * 255),
-                               static_cast<Uint8>(sky.b * 255), 255);
-        SDL_RenderClear(renderer);
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-        SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()),
-                           indices.data(), static_cast<int>(indices.size()));
-        SDL_RenderPresent(renderer);
-        times.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        floor.Frame();
+        const auto end = std::chrono::steady_clock::now();
+        sdl += g_sdlAllocations.load(std::memory_order_relaxed) - sdlBefore;
+        if (times.size() < times.capacity()) times.push_back(std::chrono::duration<double>(end - start).count());
+        ++frames;
     }
-    state.counters["median_frame_ms"] = times.MedianMilliseconds();
-    state.counters["triangles"] = static_cast<double>(indices.size() / 3);
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
+    state.counters["median_frame_ms"] = Median(times) * 1000;
+    state.counters["sdl_allocs_per_frame"] = static_cast<double>(sdl) / static_cast<double>(std::max(frames, 1LL));
+    state.counters["quads"] = static_cast<double>(floor.Quads());
+    state.counters["rectangles"] = static_cast<double>(floor.Rectangles());
 }
-BENCHMARK(BM_BareSdlFrame)->Unit(benchmark::kMillisecond);
 
-/// The console report, plus the ratio of the two loops once both have run.
+MainScene& Main() {
+    static MainScene scene;
+    return scene;
+}
+ManySprites& Many() {
+    static ManySprites scene;
+    return scene;
+}
+
+void BM_MainSceneFrame(benchmark::State& state) {
+    ServiceFrames(state, Main());
+}
+BENCHMARK(BM_MainSceneFrame)->Unit(benchmark::kMillisecond);
+
+void BM_MainSceneBareSdl(benchmark::State& state) {
+    static BareFloor floor(Main().engine, 1280, 720);
+    FloorFrames(state, floor);
+}
+BENCHMARK(BM_MainSceneBareSdl)->Unit(benchmark::kMillisecond);
+
+void BM_ManySpritesFrame(benchmark::State& state) {
+    ServiceFrames(state, Many());
+}
+BENCHMARK(BM_ManySpritesFrame)->Unit(benchmark::kMillisecond);
+
+void BM_ManySpritesBareSdl(benchmark::State& state) {
+    static BareFloor floor(Many().engine, 960, 540);
+    FloorFrames(state, floor);
+}
+BENCHMARK(BM_ManySpritesBareSdl)->Unit(benchmark::kMillisecond);
+
+/// The console report, plus each scene's ratio to its floor once both have run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -224,33 +380,30 @@ public:
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (median || (run.run_type == Run::RT_Iteration && !m_medians.count(family))) {
                 m_times[family] = run.GetAdjustedRealTime();
-                m_frames[family] =
-                    run.counters.count("median_frame_ms") ? double(run.counters.at("median_frame_ms")) : 0;
                 if (median) m_medians[family] = true;
             }
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto ours = m_times.find("BM_RenderServiceFrame");
-        const auto bare = m_times.find("BM_BareSdlFrame");
-        if (ours == m_times.end() || bare == m_times.end() || bare->second <= 0) return;
-        std::printf(
-            "\nrender service %.3f ms a frame (median single frame %.3f ms), bare SDL loop %.3f ms "
-            "(median single frame %.3f ms): ratio %.2f, goal at most 1.50\n",
-            ours->second, m_frames["BM_RenderServiceFrame"], bare->second, m_frames["BM_BareSdlFrame"],
-            ours->second / bare->second);
+        for (const char* scene : {"MainScene", "ManySprites"}) {
+            const auto ours = m_times.find(std::string("BM_") + scene + "Frame");
+            const auto bare = m_times.find(std::string("BM_") + scene + "BareSdl");
+            if (ours == m_times.end() || bare == m_times.end() || bare->second <= 0) continue;
+            std::printf("%s: render service %.3f ms a frame, bare SDL loop %.3f ms: ratio %.2f\n", scene,
+                        ours->second, bare->second, ours->second / bare->second);
+        }
     }
 
 private:
     std::map<std::string, double> m_times;
-    std::map<std::string, double> m_frames;
     std::map<std::string, bool> m_medians;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    CountSdlAllocations();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

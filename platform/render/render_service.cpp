@@ -22,14 +22,14 @@ namespace platform {
 namespace {
 
 constexpr int kMaxSide = 16384;
-// Without a display that paces presenting, the loop would spin as fast as it can and burn a core.
-constexpr double kShortestFrame = 1.0 / 120.0;
+// Without a display that paces presenting, the loop would spin as fast as it can and burn a core: it
+// keeps to the screen's own rate instead.
 // No display refreshes this fast: frames that come quicker show that presenting does not wait.
 constexpr double kFasterThanAnyDisplay = 1.0 / 480.0;
 constexpr int kFastFramesBeforeDistrust = 30;
 
-static_assert(sizeof(VectorVertex) == 12 && offsetof(VectorVertex, color) == 8 &&
-                  sizeof(RGBA8) == sizeof(SDL_Color),
+static_assert(sizeof(BatchVertex) == sizeof(SDL_Vertex) && offsetof(BatchVertex, color) == offsetof(SDL_Vertex, color) &&
+                  offsetof(BatchVertex, u) == offsetof(SDL_Vertex, tex_coord) && sizeof(RGBA8) == sizeof(SDL_Color),
               "the batch hands its vertices to SDL as they are");
 
 DisplaySettings& CurrentDisplay() {
@@ -156,13 +156,31 @@ RenderService::RenderService(Key, const Options& options)
 
 RenderService::~RenderService() {
     if (m_eventListener) EventPump::RemoveListener(m_eventListener);
+    // Textures go before the renderer that made them.
+    m_textures.reset();
+    m_white.reset();
+}
+
+bool RenderService::OpenTextures(std::string& error) {
+    SDL_Renderer* renderer = m_target->Renderer();
+    m_white.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1));
+    const Uint32 white = 0xffffffff;
+    if (!m_white || SDL_UpdateTexture(m_white.get(), nullptr, &white, 4) != 0) {
+        error = std::string("cannot make a texture: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetTextureBlendMode(m_white.get(), SDL_BLENDMODE_BLEND);
+    m_textures = std::make_unique<SpriteTextures>(renderer);
+    return true;
 }
 
 bool RenderService::Open(std::string& error) {
-    if (m_options.headless) return m_target->OpenOffscreen(m_options.width, m_options.height, error);
+    if (m_options.headless)
+        return m_target->OpenOffscreen(m_options.width, m_options.height, error) && OpenTextures(error);
     const DisplaySettings& display = DisplaySettings::Current();
     if (!m_target->OpenWindow(display.title, display.referenceWidth, display.referenceHeight, m_options.vsync,
-                              error))
+                              error) ||
+        !OpenTextures(error))
         return false;
     m_vsyncTrusted = m_target->VSync();
     m_eventListener = EventPump::AddListener([this](const SDL_Event& event) { OnEvent(event); });
@@ -257,17 +275,19 @@ void RenderService::Render() {
     }
     m_drawCalls = 0;
     m_triangles = 0;
+    m_picturesDrawn = 0;
+    m_opaqueQuads = 0;
     if (m_options.headless && !m_options.drawEveryFrame && !ScreenshotDue()) {
         if (Camera* camera = Camera::Main(); camera && !area.Empty())
             camera->SetPixelSize({static_cast<float>(area.w), static_cast<float>(area.h)});
         return;
     }
 
-    // Clearing ignores the viewport: this paints the bars.
+    // Clearing ignores the viewport: this paints the bars, when there are any.
     SDL_RenderSetViewport(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    if (area.w != outputWidth || area.h != outputHeight) SDL_RenderClear(renderer);
     if (!area.Empty()) {
         const SDL_Rect viewport{area.x, area.y, area.w, area.h};
         SDL_RenderSetViewport(renderer, &viewport);
@@ -306,8 +326,10 @@ void RenderService::DrawScene(const Camera& camera, const PixelRect& area) {
     std::sort(m_drawList.begin(), m_drawList.end(), [](const DrawItem& a, const DrawItem& b) {
         return std::tie(a.layer, a.order, a.created) < std::tie(b.layer, b.order, b.created);
     });
-    m_batch.Begin(camera, area.w, area.h);
+    m_batch.Begin(camera, area.w, area.h, m_textures.get());
     for (const DrawItem& item : m_drawList) item.renderable->Draw(m_batch);
+    m_picturesDrawn = m_batch.Pictures();
+    m_opaqueQuads = m_batch.OpaqueQuads();
     Flush();
     m_batch.End();
 }
@@ -315,19 +337,22 @@ void RenderService::DrawScene(const Camera& camera, const PixelRect& area) {
 void RenderService::Flush() {
     if (m_batch.Empty()) return;
     SDL_Renderer* renderer = m_target->Renderer();
-    const std::span<const VectorVertex> vertices = m_batch.Vertices();
+    const std::span<const BatchVertex> vertices = m_batch.Vertices();
     const std::span<const int> indices = m_batch.Indices();
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    const int status = SDL_RenderGeometryRaw(
-        renderer, nullptr, &vertices[0].x, sizeof(VectorVertex),
-        reinterpret_cast<const SDL_Color*>(&vertices[0].color), sizeof(VectorVertex), nullptr, 0,
-        static_cast<int>(vertices.size()), indices.data(), static_cast<int>(indices.size()), sizeof(int));
-    if (status != 0 && !m_warnedDrawFailure) {
-        Log(std::string("Render: SDL refused to draw the frame's triangles: ") + SDL_GetError());
-        m_warnedDrawFailure = true;
+    const auto* sdlVertices = reinterpret_cast<const SDL_Vertex*>(vertices.data());
+    for (const BatchRun& run : m_batch.Runs()) {
+        if (run.indexCount == 0) continue;
+        // Each texture keeps the one blend mode it was made with.
+        SDL_Texture* texture = run.texture ? run.texture : m_white.get();
+        const int status = SDL_RenderGeometry(renderer, texture, sdlVertices, static_cast<int>(vertices.size()),
+                                              indices.data() + run.firstIndex, run.indexCount);
+        if (status != 0 && !m_warnedDrawFailure) {
+            Log(std::string("Render: SDL refused to draw the frame: ") + SDL_GetError());
+            m_warnedDrawFailure = true;
+        }
+        ++m_drawCalls;
+        m_triangles += static_cast<std::size_t>(run.indexCount) / 3;
     }
-    ++m_drawCalls;
-    m_triangles += indices.size() / 3;
     m_batch.Clear();
 }
 
@@ -361,11 +386,12 @@ void RenderService::Pace() {
             m_fastFrames = elapsed < kFasterThanAnyDisplay ? m_fastFrames + 1 : 0;
             if (m_fastFrames >= kFastFramesBeforeDistrust) {
                 m_vsyncTrusted = false;
-                Log("Render: presenting does not wait for the display; capping at 120 frames a second");
+                Log("Render: presenting does not wait for the display; pacing frames to its refresh rate");
             }
         }
-        if (!m_vsyncTrusted && elapsed < kShortestFrame) {
-            SDL_Delay(static_cast<Uint32>((kShortestFrame - elapsed) * 1000.0));
+        const double shortestFrame = 1.0 / m_target->RefreshRate();
+        if (!m_vsyncTrusted && elapsed < shortestFrame) {
+            SDL_Delay(static_cast<Uint32>((shortestFrame - elapsed) * 1000.0));
             now = SDL_GetPerformanceCounter();
         }
     }

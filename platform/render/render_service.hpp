@@ -13,7 +13,9 @@
 #include "platform/reflect/variant.hpp"
 #include "platform/render/frame_batch.hpp"
 #include "platform/render/png.hpp"
+#include "platform/render/sdl_handles.hpp"
 #include "platform/render/sprite.hpp"
+#include "platform/render/sprite_textures.hpp"
 
 union SDL_Event;
 
@@ -68,8 +70,8 @@ public:
         /// Writes frame `screenshotFrame` (Time::FrameCount()) to this PNG file, when not empty.
         std::string screenshotPath;
         long long screenshotFrame = 0;
-        /// Ask for presenting in step with the display (windowed only). Without it, frames are capped
-        /// at about 120 a second.
+        /// Ask for presenting in step with the display (windowed only). Without it, frames are paced
+        /// to the display's refresh rate (60 a second when it does not say).
         bool vsync = true;
         /// Headless only: false draws just the screenshot frame and skips the others, which nobody sees
         /// (SDL's software renderer takes about a microsecond a triangle). Cameras still learn the
@@ -119,6 +121,11 @@ public:
     /// SDL geometry calls and triangles of the last frame.
     std::size_t DrawCalls() const { return m_drawCalls; }
     std::size_t Triangles() const { return m_triangles; }
+    /// Sprites drawn as pictures in the last frame, and quads of them drawn without blending.
+    std::size_t PicturesDrawn() const { return m_picturesDrawn; }
+    std::size_t OpaqueQuads() const { return m_opaqueQuads; }
+    /// The sprites' pictures (made and kept), or none before the service is open.
+    const SpriteTextures* Textures() const { return m_textures.get(); }
     bool ScreenshotWritten() const { return m_screenshotWritten; }
     /// Why the screenshot was not written, once that is known (empty otherwise).
     const std::string& ScreenshotError() const { return m_screenshotError; }
@@ -132,6 +139,7 @@ private:
     };
 
     bool Open(std::string& error);
+    bool OpenTextures(std::string& error);
     void OnEvent(const SDL_Event& event);
     void ApplyDisplaySettings();
     void DrawScene(const Camera& camera, const PixelRect& area);
@@ -142,6 +150,10 @@ private:
 
     Options m_options;
     std::unique_ptr<RenderTarget> m_target;
+    std::unique_ptr<SpriteTextures> m_textures;
+    // Stands in for "no texture", so that plain triangles take SDL's textured path, which blends
+    // without making a surface for every triangle.
+    TexturePtr m_white;
     FrameBatch m_batch;
     std::vector<DrawItem> m_drawList;
     PixelRect m_area;
@@ -152,6 +164,8 @@ private:
     long long m_framesPresented = 0;
     std::size_t m_drawCalls = 0;
     std::size_t m_triangles = 0;
+    std::size_t m_picturesDrawn = 0;
+    std::size_t m_opaqueQuads = 0;
     bool m_screenshotTaken = false;
     bool m_screenshotWritten = false;
     std::string m_screenshotError;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/reflect/fields.hpp"
+#include "platform/render/sprite.hpp"
 
 namespace platform {
 namespace {
@@ -15,6 +16,10 @@ std::vector<std::string>& LayerNames() {
     return names;
 }
 }  // namespace
+
+void RenderContext::DrawSprite(const Sprite& sprite, const Affine2D& localToWorld, Color tint, bool) {
+    DrawSpriteTriangles(*this, sprite, localToWorld, tint);
+}
 
 Renderable::Renderable() { Registry().push_back(this); }
 Renderable::~Renderable() { std::erase(Registry(), this); }

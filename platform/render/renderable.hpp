@@ -12,6 +12,7 @@
 namespace platform {
 
 class Camera;
+class Sprite;
 
 /// The renderer's side of one frame's drawing, given to each `Renderable`.
 class RenderContext {
@@ -21,6 +22,10 @@ public:
     /// `tint` multiplies every vertex colour (alpha too).
     virtual void DrawTriangles(std::span<const VectorVertex> vertices, std::span<const int> indices,
                                const Affine2D& localToWorld, Color tint) = 0;
+    /// Draws a sprite whose own units `localToWorld` maps into the world, tinted. `settled`: its scale on
+    /// screen is the same as in the last frame, so a picture made for exactly that scale pays off.
+    /// Here: a vector drawing's triangles (pictures need a context that draws them).
+    virtual void DrawSprite(const Sprite& sprite, const Affine2D& localToWorld, Color tint, bool settled);
     virtual const Camera& ViewCamera() const = 0;
     /// World units per pixel: how wide an anti-aliasing fringe must be.
     virtual float WorldUnitsPerPixel() const = 0;

@@ -36,29 +36,46 @@ std::string AssetPathOf(const std::string& fullPath) {
 
 }  // namespace
 
-Sprite::Sprite(std::string path, VectorArt art) : m_path(std::move(path)), m_art(std::move(art)) {}
+std::uint64_t NextSerial() {
+    static std::uint64_t serial = 0;
+    return ++serial;
+}
+
+Sprite::Sprite(std::string path, VectorArt art)
+    : m_path(std::move(path)), m_serial(NextSerial()), m_art(std::move(art)) {}
+Sprite::Sprite(std::string path, SpriteImage image)
+    : m_path(std::move(path)), m_serial(NextSerial()), m_image(std::move(image)) {}
 
 const VectorMesh& Sprite::Mesh(float fringe) const {
+    static const VectorMesh kNone;
+    if (!m_art) return kNone;
     const float key = QuantiseFringe(fringe);
     for (const auto& [width, mesh] : m_meshes)
         if (width == key) return mesh;
     if (m_meshes.size() >= kMaxMeshesPerSprite) m_meshes.erase(m_meshes.begin());
-    m_meshes.emplace_back(key, m_art.Tessellate(key));
+    m_meshes.emplace_back(key, m_art->Tessellate(key));
     return m_meshes.back().second;
+}
+
+void DrawSpriteTriangles(RenderContext& context, const Sprite& sprite, const Affine2D& toWorld, Color tint) {
+    // The mesh is in the sprite's own units, so one pixel of fringe there shrinks as the sprite grows.
+    // Sized by the more stretched axis, the fringe stays within a pixel on both, also for a sprite
+    // squashed nearly flat (a closing eye), which the area would blow up into a streak.
+    const float stretch = std::max(std::hypot(toWorld.a, toWorld.c), std::hypot(toWorld.b, toWorld.d));
+    const VectorMesh& mesh = sprite.Mesh(context.WorldUnitsPerPixel() / stretch);
+    context.DrawTriangles(mesh.vertices, mesh.indices, toWorld, tint);
 }
 
 void SpriteRenderer::Draw(RenderContext& context) {
     const Sprite* sprite = m_Sprite.Get();
     if (!sprite) return;
     const Affine2D toWorld = transform().LocalToWorld();
-    // The mesh is in the sprite's own units, so one pixel of fringe there shrinks as the sprite grows.
-    // Sized by the more stretched axis, the fringe stays within a pixel on both, also for a sprite
-    // squashed nearly flat (a closing eye), which the area would blow up into a streak.
     const float area = std::fabs(toWorld.a * toWorld.d - toWorld.b * toWorld.c);
     if (!(area > 0)) return;  // scaled flat: nothing to see
-    const float stretch = std::max(std::hypot(toWorld.a, toWorld.c), std::hypot(toWorld.b, toWorld.d));
-    const VectorMesh& mesh = sprite->Mesh(context.WorldUnitsPerPixel() / stretch);
-    context.DrawTriangles(mesh.vertices, mesh.indices, toWorld, m_Color);
+    const Vector2 axes{std::hypot(toWorld.a, toWorld.c), std::hypot(toWorld.b, toWorld.d)};
+    const bool settled = m_lastAxes.x < 0 || (axes.x == m_lastAxes.x && axes.y == m_lastAxes.y);
+    m_lastAxes = axes;
+    context.DrawSprite(*sprite, toWorld, m_Color, settled);
 }
 
 void SpriteRenderer::Describe(Fields& f) {
@@ -68,6 +85,11 @@ void SpriteRenderer::Describe(Fields& f) {
 }
 
 std::unique_ptr<Sprite> LoadSpriteFile(const std::string& fullPath, std::string& error) {
+    if (fullPath.ends_with(".png") || fullPath.ends_with(".svg")) {
+        std::optional<SpriteImage> image = SpriteImage::Load(fullPath, error);
+        if (!image) return nullptr;
+        return std::make_unique<Sprite>(AssetPathOf(fullPath), std::move(*image));
+    }
     std::ifstream in(fullPath, std::ios::binary);
     if (!in) {
         error = "cannot be read";
@@ -94,6 +116,13 @@ std::unique_ptr<Sprite> LoadSpriteFile(const std::string& fullPath, std::string&
         if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
         error = "not valid JSON: " + what;
         return nullptr;
+    }
+    if (document.is_object() && document.contains("image")) {
+        const auto slash = fullPath.rfind('/');
+        std::optional<SpriteImage> image = SpriteImage::FromJson(
+            document, slash == std::string::npos ? "." : fullPath.substr(0, slash), error);
+        if (!image) return nullptr;
+        return std::make_unique<Sprite>(AssetPathOf(fullPath), std::move(*image));
     }
     std::optional<VectorArt> art = VectorArt::Parse(document, error);
     if (!art) return nullptr;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace platform {
 namespace {
@@ -11,6 +12,23 @@ namespace {
 // SDL keeps a window on these drivers without showing it anywhere.
 bool DrawsNowhere(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// An OpenGL that the processor emulates (Mesa's llvmpipe and the like, as under a virtual X server)
+// spends several cores on what SDL's own software renderer does with textured rectangles in a few
+// milliseconds on one.
+bool EmulatedGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) return false;
+    const std::string text(reinterpret_cast<const char*>(name));
+    return text.find("llvmpipe") != std::string::npos || text.find("softpipe") != std::string::npos ||
+           text.find("Software Rasterizer") != std::string::npos || text.find("SwiftShader") != std::string::npos;
 }
 
 }  // namespace
@@ -69,6 +87,13 @@ bool RenderTarget::OpenWindow(const std::string& title, int width, int height, b
         m_renderer.reset(SDL_CreateRenderer(m_window.get(), -1, flags));
         if (m_renderer) break;
     }
+    if (m_renderer && EmulatedGl(m_renderer.get())) {
+        m_renderer.reset();
+        // Else SDL shows the software renderer's pixels through that same emulated OpenGL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        m_renderer.reset(SDL_CreateRenderer(m_window.get(), -1, SDL_RENDERER_SOFTWARE));
+        if (!m_renderer) m_renderer.reset(SDL_CreateRenderer(m_window.get(), -1, tries[0]));
+    }
     if (!m_renderer) {
         error = std::string("cannot draw into the window: ") + SDL_GetError();
         Close();
@@ -77,7 +102,8 @@ bool RenderTarget::OpenWindow(const std::string& title, int width, int height, b
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(m_renderer.get(), &info) == 0) {
         m_rendererName = info.name ? info.name : "";
-        m_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        // SDL's software renderer cannot wait for the display, whatever its flags say.
+        m_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && m_rendererName != "software";
     }
     return true;
 }
@@ -121,6 +147,13 @@ float RenderTarget::PixelDensity() const {
     OutputSize(pixelWidth, pixelHeight);
     if (windowWidth <= 0 || pixelWidth <= 0) return 1;
     return static_cast<float>(pixelWidth) / static_cast<float>(windowWidth);
+}
+
+double RenderTarget::RefreshRate() const {
+    SDL_DisplayMode mode{};
+    if (m_window && SDL_GetWindowDisplayMode(m_window.get(), &mode) == 0 && mode.refresh_rate >= 30)
+        return mode.refresh_rate;
+    return 60;
 }
 
 void RenderTarget::Show() {

@@ -22,7 +22,8 @@ public:
     RenderTarget& operator=(const RenderTarget&) = delete;
 
     /// A hidden, resizable window (see `Show`) with an accelerated renderer, synchronised with the
-    /// display when `vsync` and the driver allows it, else SDL's software renderer. False and `error`
+    /// display when `vsync` and the driver allows it, else SDL's software renderer (also in place of
+    /// an OpenGL that the processor emulates). False and `error`
     /// when there is no video system or no window can be made.
     bool OpenWindow(const std::string& title, int width, int height, bool vsync, std::string& error);
     /// An image of `width` x `height` pixels in memory drawn by SDL's software renderer: needs no display
@@ -38,6 +39,8 @@ public:
     const std::string& RendererName() const { return m_rendererName; }
     /// Presenting waits for the display (as the renderer reports it; the driver may still not).
     bool VSync() const { return m_vsync; }
+    /// Frames a second of the screen the window is on (60 when it does not say).
+    double RefreshRate() const;
 
     /// The size of what is drawn, in pixels: larger than the window's size on high-density screens.
     void OutputSize(int& width, int& height) const;

@@ -152,7 +152,8 @@ TEST_F(HeadlessRender, ShapesSceneShowsEachRuleAtKnownPixels) {
     for (const Probe& p : probes) EXPECT_TRUE(PixelNear(image, p.x, p.y, p.colour)) << p.what;
 
     EXPECT_EQ(render.DrawingArea(), (PixelRect{0, 0, 1280, 720}));
-    EXPECT_EQ(render.DrawCalls(), 1u) << "one run of plain triangles is one SDL call";
+    EXPECT_GT(render.PicturesDrawn(), 0u) << "sprites are drawn as their pictures";
+    EXPECT_LE(render.DrawCalls(), 2 * render.PicturesDrawn()) << "at most two SDL calls a sprite";
     EXPECT_GT(render.Triangles(), 0u);
     const Camera* camera = Camera::Main();
     ASSERT_NE(camera, nullptr);

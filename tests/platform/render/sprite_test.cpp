@@ -40,6 +40,11 @@ TEST_F(SpriteAsset, BrokenFileGivesOneLineNamingTheFileAndWhere) {
         {"sprites/misspelt_key.json", ": /shapes/0/outlien: "},
         {"sprites/not_json.json", ": not valid JSON: "},
         {"sprites/missing.json", ": cannot be read"},
+        {"sprites/broken.png", ": cut short"},
+        {"sprites/not_a_picture.png", ": not a PNG file"},
+        {"sprites/broken.svg", ": not a readable SVG picture"},
+        {"sprites/missing_picture.json", ": image: nowhere.png: cannot be read: no such file"},
+        {"sprites/unknown_picture_key.json", ": /pixelsPerInch: unknown key"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -79,7 +84,7 @@ TEST_F(SpriteAsset, OneSpriteIsSharedByEveryReferenceAndNamedByItsAssetPath) {
     ASSERT_NE(a->GetSprite(), nullptr);
     EXPECT_EQ(a->GetSprite(), b->GetSprite());
     EXPECT_EQ(a->GetSprite()->DisplayName(), "sprites/square.json");
-    EXPECT_EQ(a->GetSprite()->Art().shapeCount(), 1u);
+    EXPECT_EQ(a->GetSprite()->Art()->shapeCount(), 1u);
     EXPECT_TRUE(a->GetColor() == Color(1, 0, 0, 1));
 }
 
@@ -213,7 +218,7 @@ TEST(RenderFrameBatch, SpriteFringeIsOnePixelWhateverItsScale) {
         batch.Begin(*rig.camera, 1280, 720);
         renderer->Draw(batch);
         float outer = 0;
-        for (const VectorVertex& v : batch.Vertices())
+        for (const BatchVertex& v : batch.Vertices())
             outer = std::max(outer, std::hypot(v.x - 640, v.y - 360));
         EXPECT_NEAR(outer, 72 * std::fabs(scale) + 1, 0.35f) << "the disc's rim plus one pixel of fringe";
         batch.End();
