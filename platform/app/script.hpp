@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/scene.hpp"
+#include "platform/reflect/json_reader.hpp"
 #include "platform/reflect/variant.hpp"
 
 namespace platform {
@@ -34,6 +35,9 @@ public:
     std::size_t Size() const { return m_lines.size(); }
 
 private:
+    /// Throws `FieldError` for a call line that names nothing it could call.
+    static void CheckCall(const JsonReader& line, const Scene& scene);
+
     struct Line {
         long long frame;
         Json data;

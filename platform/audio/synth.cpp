@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/reflect/content_file.hpp"
+#include "platform/reflect/json_reader.hpp"
+
 namespace platform {
 namespace {
 
@@ -729,20 +732,18 @@ std::optional<PcmBuffer> Synthesize(const nlohmann::json& recipe, std::string& e
 }
 
 std::optional<PcmBuffer> SynthesizeFile(const std::string& path, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = path + ": cannot open file";
-        return std::nullopt;
-    }
-    json recipe;
-    try {
-        recipe = json::parse(file);
-    } catch (const json::parse_error& e) {
-        error = path + ": not valid JSON (" + e.what() + ")";
-        return std::nullopt;
-    }
     std::string why;
-    auto pcm = Synthesize(recipe, why);
+    const auto text = ReadContentFile(path, why);
+    if (!text) {
+        error = path + ": " + why;
+        return std::nullopt;
+    }
+    const auto recipe = ParseJson(*text, why);
+    if (!recipe) {
+        error = path + ": not valid JSON: " + why;
+        return std::nullopt;
+    }
+    auto pcm = Synthesize(*recipe, why);
     if (!pcm) error = path + ": " + why;
     return pcm;
 }

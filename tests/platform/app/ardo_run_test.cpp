@@ -97,11 +97,11 @@ TEST_F(RunLoopTest, ScriptLinesThatNameNothingStopTheRunBeforeItStarts) {
         const char* line;
         const char* expected;
     } cases[] = {
-        {R"({"frame": 1, "call": "Nothing.StartGame"})", "there is no type Nothing"},
-        {R"({"frame": 1, "call": "GameManager.Fly"})", "GameManager has no operation Fly"},
-        {R"({"frame": 1, "call": "Ghost/GameManager.StartGame"})", "no object Ghost with a GameManager"},
+        {R"({"frame": 1, "call": "Nothing.StartGame"})", "there is no type 'Nothing'"},
+        {R"({"frame": 1, "call": "GameManager.Fly"})", "GameManager has no operation 'Fly'"},
+        {R"({"frame": 1, "call": "Ghost/GameManager.StartGame"})", "no object 'Ghost' with a GameManager"},
         {R"({"frame": 1, "call": "GameManager.SetAudioEnabled"})", "without arguments"},
-        {R"({"call": "GameManager.StartGame"})", "needs \"frame\""},
+        {R"({"call": "GameManager.StartGame"})", "/frame: missing (expected a frame number from 0)"},
         {R"({"frame": 1, "jump": true})", "says nothing to do"},
         {"not json", "not a JSON line"},
     };

@@ -445,7 +445,7 @@ TEST(SoundAssets, FileErrorsNameTheFile) {
         std::string message;
     };
     for (const Case& c :
-         {Case{dir + "/ardo_no_such_recipe.json", ": cannot open file"}, Case{broken, ": not valid JSON"},
+         {Case{dir + "/ardo_no_such_recipe.json", ": there is no such file"}, Case{broken, ": not valid JSON"},
           Case{wrong, ": /voices/0/wave: unknown waveform 'sqare'"}}) {
         SCOPED_TRACE(c.path);
         std::string error;

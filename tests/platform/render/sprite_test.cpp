@@ -39,7 +39,7 @@ TEST_F(SpriteAsset, BrokenFileGivesOneLineNamingTheFileAndWhere) {
         {"sprites/bad_radius.json", ": /shapes/1/radius: "},
         {"sprites/misspelt_key.json", ": /shapes/0/outlien: "},
         {"sprites/not_json.json", ": not valid JSON: "},
-        {"sprites/missing.json", ": cannot be read"},
+        {"sprites/missing.json", ": there is no such file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
