@@ -542,13 +542,8 @@ AnimatorController::~AnimatorController() = default;
 
 std::unique_ptr<AnimatorController> AnimatorController::Load(const std::string& fullPath,
                                                              std::string& error) {
-    const auto text = ReadContentFile(fullPath, error);
-    if (!text) return nullptr;
-    const auto parsed = ParseJson(*text, error);
-    if (!parsed) {
-        error = "not valid JSON: " + error;
-        return nullptr;
-    }
+    const auto parsed = ReadJsonFile(fullPath, error);
+    if (!parsed) return nullptr;
     const Json& doc = *parsed;
     auto controller = std::make_unique<AnimatorController>();
     const fs::path file = fs::path(fullPath).lexically_normal();

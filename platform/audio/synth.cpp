@@ -733,14 +733,9 @@ std::optional<PcmBuffer> Synthesize(const nlohmann::json& recipe, std::string& e
 
 std::optional<PcmBuffer> SynthesizeFile(const std::string& path, std::string& error) {
     std::string why;
-    const auto text = ReadContentFile(path, why);
-    if (!text) {
-        error = path + ": " + why;
-        return std::nullopt;
-    }
-    const auto recipe = ParseJson(*text, why);
+    const auto recipe = ReadJsonFile(path, why);
     if (!recipe) {
-        error = path + ": not valid JSON: " + why;
+        error = path + ": " + why;
         return std::nullopt;
     }
     auto pcm = Synthesize(*recipe, why);

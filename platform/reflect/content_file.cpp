@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/reflect/json_reader.hpp"
+
 namespace platform {
 namespace fs = std::filesystem;
 namespace {
@@ -76,6 +78,14 @@ std::optional<std::string> ReadContentFile(const std::string& path, std::string&
         }
     }
     return text;
+}
+
+std::optional<nlohmann::json> ReadJsonFile(const std::string& path, std::string& error) {
+    const auto text = ReadContentFile(path, error);
+    if (!text) return std::nullopt;
+    auto json = ParseJson(*text, error);
+    if (!json) error = "not valid JSON: " + error;
+    return json;
 }
 
 std::optional<std::string> ContentPath(const std::string& root, std::string_view reference, std::string& error) {

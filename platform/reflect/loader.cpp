@@ -86,10 +86,8 @@ ContentLoader::FileState& ContentLoader::Parse(const std::string& relativePath, 
     state->relativePath = relativePath;
     state->displayPath = fullPath;
     std::string error;
-    const auto text = ReadContentFile(fullPath, error);
-    if (!text) throw LoadError(OneLine(fullPath) + ": " + error);
-    auto document = ParseJson(*text, error);
-    if (!document) throw LoadError(OneLine(fullPath) + ": not valid JSON: " + error);
+    auto document = ReadJsonFile(fullPath, error);
+    if (!document) throw LoadError(OneLine(fullPath) + ": " + error);
     state->document = std::move(*document);
     auto& slot = m_files[relativePath];
     slot = std::move(state);

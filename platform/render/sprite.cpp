@@ -67,13 +67,8 @@ void SpriteRenderer::Describe(Fields& f) {
 }
 
 std::unique_ptr<Sprite> LoadSpriteFile(const std::string& fullPath, std::string& error) {
-    const auto text = ReadContentFile(fullPath, error);
-    if (!text) return nullptr;
-    const auto document = ParseJson(*text, error);
-    if (!document) {
-        error = "not valid JSON: " + error;
-        return nullptr;
-    }
+    const auto document = ReadJsonFile(fullPath, error);
+    if (!document) return nullptr;
     std::optional<VectorArt> art = VectorArt::Parse(*document, error);
     if (!art) return nullptr;
     return std::make_unique<Sprite>(AssetPathOf(fullPath), std::move(*art));

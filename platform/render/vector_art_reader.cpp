@@ -403,14 +403,9 @@ std::optional<VectorArt> VectorArt::Parse(const nlohmann::json& sprite, std::str
 }
 
 std::optional<VectorArt> VectorArt::Load(const std::string& path, std::string& error) {
-    const auto text = ReadContentFile(path, error);
-    if (!text) {
-        error = path + ": " + error;
-        return std::nullopt;
-    }
-    const auto sprite = ParseJson(*text, error);
+    const auto sprite = ReadJsonFile(path, error);
     if (!sprite) {
-        error = path + ": invalid JSON: " + error;
+        error = path + ": " + error;
         return std::nullopt;
     }
     std::optional<VectorArt> art = Parse(*sprite, error);

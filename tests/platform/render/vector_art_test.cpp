@@ -203,7 +203,7 @@ TEST(VectorArtLoad, PrefixesEveryProblemWithTheFilePath) {
         std::string path;
         std::string expected;
     } cases[] = {
-        {broken, broken + ": invalid JSON: parse error at line 2"},
+        {broken, broken + ": not valid JSON: parse error at line 2"},
         {invalid, invalid + ": /shapes/0/radius: missing"},
         {missing, missing + ": there is no such file"},
     };
