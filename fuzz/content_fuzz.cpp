@@ -202,6 +202,9 @@ int main(int argc, char** argv) {
     std::vector<fs::path> corpus;
     for (const auto& e : fs::recursive_directory_iterator(root))
         if (e.is_regular_file() && e.path().extension() == ".json") corpus.push_back(e.path());
+    std::vector<fs::path> objects;
+    for (const fs::path& p : corpus)
+        if (p.parent_path().filename() == "scenes" || p.parent_path().filename() == "templates") objects.push_back(p);
     PlantTraps(root);
     const fs::path findings = out / "findings";
     fs::create_directories(findings);
@@ -210,7 +213,8 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     long runs = 0, refused = 0, found = 0;
     while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
-        const fs::path& victim = corpus[m.Below(corpus.size())];
+        // Scenes and templates hold the objects, so they are broken more often than their share.
+        const fs::path& victim = m.OneIn(3) ? objects[m.Below(objects.size())] : corpus[m.Below(corpus.size())];
         const std::string original = ReadAll(victim);
         std::string broken;
         if (m.OneIn(2)) {
