@@ -65,6 +65,18 @@ TEST(ArdoRunTest, ABrokenSceneGivesOneLineAndStatus65) {
     EXPECT_NE(notJson.out.find("not valid JSON"), std::string::npos);
 }
 
+TEST(ArdoRunTest, ANumberPastADoubleInASceneOrAScriptGivesOneLineAnd65) {
+    const std::string scene = TempFile("overflow.scene.json", R"({"objects": [{"rotation": 1e309}]})");
+    const Result inScene = RunExe("--headless --log /dev/null --frames 1 --scene " + scene);
+    EXPECT_EQ(inScene.status, 65);
+    EXPECT_EQ(inScene.out, scene + ": not valid JSON: number overflow parsing '1e309'\n");
+
+    const std::string script = TempFile("overflow.script", "{\"frame\": 1e309, \"call\": \"GameManager.StartGame\"}\n");
+    const Result inScript = RunExe("--headless --log /dev/null --frames 1 --script " + script);
+    EXPECT_EQ(inScript.status, 65);
+    EXPECT_EQ(inScript.out, script + ":1: not a JSON line: number overflow parsing '1e309'\n");
+}
+
 TEST(ArdoRunTest, TheMainSceneRunsHeadless) {
     const Result r = RunExe("--headless --frames 30 --log /dev/null");
     EXPECT_EQ(r.status, 0) << r.out;
