@@ -1,3 +1,4 @@
+#include "platform/app/platform_types.hpp"
 #include "platform/app/run_loop.hpp"
 
 #include <filesystem>

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/core/log.hpp"
-#include "platform/input/event_pump.hpp"
+#include "platform/render/event_pump.hpp"
 
 namespace platform {
 namespace {

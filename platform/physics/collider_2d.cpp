@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/physics/world.hpp"
+#include "platform/physics/detail/world.hpp"
 
 namespace platform {
 namespace {

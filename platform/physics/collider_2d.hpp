@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/core/component.hpp"
-#include "platform/physics/body_slot.hpp"
+#include "platform/physics/detail/body_slot.hpp"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/core/component.hpp"
-#include "platform/physics/body_slot.hpp"
+#include "platform/physics/detail/body_slot.hpp"
 #include "platform/physics/rigidbody_2d.hpp"
 
 namespace platform {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/core/layers.hpp"
-#include "platform/physics/world.hpp"
+#include "platform/physics/detail/world.hpp"
 #include "platform/reflect/loader.hpp"
 #include "platform/reflect/registry.hpp"
 

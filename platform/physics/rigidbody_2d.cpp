@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/physics/world.hpp"
+#include "platform/physics/detail/world.hpp"
 
 namespace platform {
 namespace {

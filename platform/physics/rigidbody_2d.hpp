@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/core/component.hpp"
-#include "platform/physics/body_slot.hpp"
+#include "platform/physics/detail/body_slot.hpp"
 #include "platform/reflect/fields.hpp"
 
 namespace platform {

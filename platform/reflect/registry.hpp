@@ -95,7 +95,4 @@ private:
     std::unordered_map<std::type_index, TypeInfo*> m_byType;
 };
 
-/// Registers the engine's own types (GameObject's operations and every service's components).
-void RegisterPlatformTypes();
-
 }  // namespace platform

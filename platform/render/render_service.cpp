@@ -12,7 +12,7 @@
 #include "platform/core/application.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/time.hpp"
-#include "platform/input/event_pump.hpp"
+#include "platform/render/event_pump.hpp"
 #include "platform/reflect/loader.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/render/camera.hpp"

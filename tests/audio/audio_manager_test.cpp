@@ -3,6 +3,7 @@
 
 #include "audio/audio_manager.hpp"
 #include "game/game_types.hpp"
+#include "platform/app/platform_types.hpp"
 #include "platform/audio/audio_clip.hpp"
 #include "platform/audio/audio_service.hpp"
 #include "platform/audio/audio_source.hpp"

@@ -1,5 +1,6 @@
 #include "support/probe.hpp"
 
+#include "platform/app/platform_types.hpp"
 #include "platform/reflect/fields.hpp"
 #include "platform/reflect/registry.hpp"
 #include "support/test_character.hpp"

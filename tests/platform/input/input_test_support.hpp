@@ -12,7 +12,7 @@
 
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
-#include "platform/input/event_pump.hpp"
+#include "platform/render/event_pump.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/input_service.hpp"
 

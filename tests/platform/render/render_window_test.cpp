@@ -11,7 +11,7 @@
 
 #include "platform/core/application.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/input/event_pump.hpp"
+#include "platform/render/event_pump.hpp"
 #include "platform/reflect/loader.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/render/png.hpp"

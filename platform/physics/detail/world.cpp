@@ -1,4 +1,4 @@
-#include "platform/physics/world.hpp"
+#include "platform/physics/detail/world.hpp"
 
 #include <algorithm>
 #include <cmath>

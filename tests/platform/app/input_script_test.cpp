@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/input_script.hpp"
 #include "platform/app/script.hpp"
 #include "platform/core/time.hpp"
 #include "tests/platform/input/input_test_support.hpp"
@@ -14,6 +15,8 @@ namespace {
 
 class InputScriptTest : public InputTest {
 protected:
+    InputScriptTest() { RegisterInputScriptCommands(); }
+
     /// Loads the lines as a script; the check's message, or empty.
     std::string Load(const std::string& lines) {
         const std::string path = WriteFile(TempFolder() / "run.jsonl", lines);

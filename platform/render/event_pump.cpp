@@ -1,4 +1,4 @@
-#include "platform/input/event_pump.hpp"
+#include "platform/render/event_pump.hpp"
 
 #include <SDL.h>
 

@@ -1,4 +1,7 @@
+#include "platform/app/platform_types.hpp"
+
 #include "platform/anim/animation_service.hpp"
+#include "platform/app/input_script.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/input/input.hpp"
 #include "platform/particles/particle_system.hpp"
@@ -17,6 +20,7 @@ void RegisterPlatformTypes() {
     registry.Register<WiredToggle>("WiredToggle");
     RegisterAudioTypes();
     RegisterInputTypes();
+    RegisterInputScriptCommands();
     RegisterParticleTypes();
     RegisterPhysicsTypes();
     RegisterAnimationTypes();
