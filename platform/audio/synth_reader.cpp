@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "platform/audio/synth_recipe.hpp"
 #include "platform/reflect/json_reader.hpp"
@@ -55,13 +56,14 @@ public:
 
     bool Object(const json& value, const JsonPointer& path, std::initializer_list<std::string_view> known) {
         if (!value.is_object()) return Fail(path, "must be an object");
-        for (const auto& [key, unused] : value.items()) {
-            if (key == "comment") continue;
-            if (std::find(known.begin(), known.end(), key) == known.end()) {
-                return Fail(path / key, "unknown field");
-            }
+        std::vector<std::string_view> allowed(known);
+        allowed.push_back("comment");  // allowed everywhere
+        try {
+            JsonReader(value, path).OnlyKeys(allowed, "");
+            return true;
+        } catch (const FieldError& e) {
+            return Fail(e.subpath, e.what());
         }
-        return true;
     }
 
     static const json* Find(const json& object, std::string_view key) {

@@ -83,13 +83,14 @@ std::size_t JsonReader::List(std::string_view what) const {
     return m_value->size();
 }
 
-const JsonReader& JsonReader::OnlyKeys(std::initializer_list<std::string_view> allowed, std::string_view owner) const {
+const JsonReader& JsonReader::OnlyKeys(std::span<const std::string_view> allowed, std::string_view owner) const {
     if (!m_value->is_object()) return *this;
     for (const auto& [key, value] : m_value->items()) {
         if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;
         std::string known;
         for (const auto k : allowed) known += (known.empty() ? "" : ", ") + std::string(k);
-        throw FieldError("unknown key " + Quoted(key) + " of " + std::string(owner) + " (known: " + known + ")",
+        const std::string of = owner.empty() ? std::string() : " of " + std::string(owner);
+        throw FieldError("unknown key " + Quoted(key) + of + " (known: " + known + ")",
                          m_at / key);
     }
     return *this;

@@ -8,6 +8,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -56,7 +57,11 @@ public:
     const JsonReader& Object(std::string_view what) const;
     std::size_t List(std::string_view what) const;
     /// Refuses any key not in `allowed`, naming it and the keys `owner` (e.g. "a burst") takes.
-    const JsonReader& OnlyKeys(std::initializer_list<std::string_view> allowed, std::string_view owner) const;
+    /// An empty `owner` leaves out the " of ..." part.
+    const JsonReader& OnlyKeys(std::span<const std::string_view> allowed, std::string_view owner) const;
+    const JsonReader& OnlyKeys(std::initializer_list<std::string_view> allowed, std::string_view owner) const {
+        return OnlyKeys(std::span<const std::string_view>(allowed.begin(), allowed.size()), owner);
+    }
 
     bool Has(std::string_view key) const;
     std::optional<JsonReader> Find(std::string_view key) const;
