@@ -78,7 +78,10 @@ std::string ContentLoader::AssetRootOf(const std::string& scenePath) {
 }
 
 std::string ContentLoader::FullPath(const std::string& relativePath) const {
-    return (std::filesystem::path(m_assetRoot) / relativePath).string();
+    // Resolve checks references first, for a message at their place; this holds for direct loads too.
+    std::string why;
+    if (auto full = ContentPath(m_assetRoot, relativePath, why)) return *full;
+    throw LoadError(OneLine(relativePath) + ": " + why);
 }
 
 ContentLoader::FileState& ContentLoader::Parse(const std::string& relativePath, const std::string& fullPath) {

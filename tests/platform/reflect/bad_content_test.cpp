@@ -14,6 +14,8 @@
 #include "game/game_types.hpp"
 #include "platform/app/run_loop.hpp"
 #include "platform/app/services.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/reflect/loader.hpp"
 
 namespace {
 
@@ -179,6 +181,16 @@ TEST_F(BadContent, DevicesFifosAndLinksOutOfTheRootAreRefusedWithoutReadingThem)
     std::string err;
     EXPECT_EQ(Run(err), 65);
     EXPECT_EQ(err.find("root:"), std::string::npos) << "nothing of the file is shown: " << err;
+}
+
+TEST_F(BadContent, ALoadByPathKeepsToTheAssetRootToo) {
+    platform::Engine engine{platform::Clock::Fixed(1.0 / 60)};
+    platform::ContentLoader loader(engine.GetScene(), m_root.string());
+    for (const char* path : {"../outside.json", "/etc/passwd", "sprites/../../x.json"}) {
+        SCOPED_TRACE(path);
+        EXPECT_THROW(loader.LoadAsset(path), platform::LoadError);
+        EXPECT_THROW(loader.LoadTemplate(path), platform::LoadError);
+    }
 }
 
 TEST_F(BadContent, AFolderWithoutSearchPermissionSaysWhatCannotBeRead) {
