@@ -9,6 +9,7 @@
 #include "game/extensions.hpp"
 #include "platform/app/run_loop.hpp"
 #include "platform/app/services.hpp"
+#include "terrain/new_settings.hpp"
 
 namespace {
 
@@ -33,9 +34,10 @@ void BeforeFirstFrame(platform::Engine& engine, const platform::RunOptions& opti
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (auto status = Tolvane::TerrainGeneration::NewSettingsCommand(args, std::cout, std::cerr)) return *status;
     const platform::CommandLine command = platform::ParseCommandLine(args);
     if (std::holds_alternative<platform::HelpRequest>(command)) {
-        std::cout << platform::HelpText();
+        std::cout << platform::HelpText() << Tolvane::TerrainGeneration::NewSettingsHelp();
         return platform::kExitOk;
     }
     if (std::holds_alternative<platform::VersionRequest>(command)) {

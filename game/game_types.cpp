@@ -10,9 +10,17 @@
 #include "game/auto_player.hpp"
 #include "game/game_manager.hpp"
 #include "platform/reflect/registry.hpp"
+#include "terrain/background_block.hpp"
+#include "terrain/default_block.hpp"
+#include "terrain/default_terrain_generator.hpp"
+#include "terrain/terrain_generation_settings.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/ui_screen.hpp"
 #include "ui/ui_window.hpp"
+#include "world/chest.hpp"
+#include "world/coin.hpp"
+#include "world/coin_rigidbody_2d.hpp"
+#include "world/eye.hpp"
 
 namespace Tolvane {
 
@@ -30,6 +38,16 @@ void RegisterGameTypes() {
     r.Register<UI::UIManager>("UIManager");
     r.Register<UI::UIScreen>("UIScreen");
     r.Register<UI::UIWindow>("UIWindow");
+    // Terrain: the pieces, their settings asset and the generator.
+    r.Register<TerrainGeneration::DefaultBlock>("DefaultBlock");
+    r.Register<TerrainGeneration::BackgroundBlock>("BackgroundBlock");
+    r.Register<TerrainGeneration::TerrainGenerationSettings>("TerrainGenerationSettings");
+    r.Register<TerrainGeneration::DefaultTerrainGenerator>("DefaultTerrainGenerator");
+    // Pick-ups and watching eyes
+    r.Register<Collectables::Coin>("Coin");
+    r.Register<Collectables::CoinRigidbody2D>("CoinRigidbody2D");
+    r.Register<Collectables::Chest>("Chest");
+    r.Register<Enemies::Eye>("Eye");
 }
 
 }  // namespace Tolvane
