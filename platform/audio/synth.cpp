@@ -179,9 +179,10 @@ void RenderMusic(const SynthRecipe& recipe, std::vector<double>& samples) {
 
 }  // namespace
 
-std::optional<PcmBuffer> Synthesize(const nlohmann::json& recipe, std::string& error) {
-    const std::optional<SynthRecipe> mix = ReadSynthRecipe(recipe, error);
-    if (!mix) return std::nullopt;
+namespace synth_detail {
+
+PcmBuffer RenderSynthRecipe(const SynthRecipe& recipe) {
+    const SynthRecipe* mix = &recipe;
     std::vector<double> samples;
     if (mix->tracks.empty()) RenderVoices(*mix, samples);
     else RenderMusic(*mix, samples);
@@ -199,6 +200,14 @@ std::optional<PcmBuffer> Synthesize(const nlohmann::json& recipe, std::string& e
             static_cast<int16_t>(std::clamp(std::lround(samples[i] * scale), -32767L, 32767L));
     }
     return pcm;
+}
+
+}  // namespace synth_detail
+
+std::optional<PcmBuffer> Synthesize(const nlohmann::json& recipe, std::string& error) {
+    const std::optional<SynthRecipe> read = ReadSynthRecipe(recipe, error);
+    if (!read) return std::nullopt;
+    return RenderSynthRecipe(*read);
 }
 
 std::optional<PcmBuffer> SynthesizeFile(const std::string& path, std::string& error) {

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/audio/pcm.hpp"
+
 namespace platform::synth_detail {
 
 inline constexpr double kMaxSeconds = 120.0;
@@ -93,5 +95,8 @@ struct SynthRecipe {
 /// Reads and checks a recipe. None, with one message in `error` that starts with the JSON pointer
 /// of the offending value, when it is not valid.
 std::optional<SynthRecipe> ReadSynthRecipe(const nlohmann::json& recipe, std::string& error);
+
+/// Renders a recipe that has been read; the same recipe always gives the same samples.
+PcmBuffer RenderSynthRecipe(const SynthRecipe& recipe);
 
 }  // namespace platform::synth_detail
