@@ -82,16 +82,15 @@ bool Script::Load(const std::string& path, const Scene& scene, std::string& erro
                 }
             }
             if (key.empty()) in.Fail("says nothing to do (call, or an input line)");
-            if (key == "call") CheckCall(in, scene);
-        } catch (const FieldError& e) {
-            error = where + (e.subpath.empty() ? "" : OneLine(e.subpath.to_string()) + ": ") + OneLine(e.what());
-            return false;
-        }
-        if (key != "call") {
-            if (const auto& check = Commands()[key].check; check && !check(line, error)) {
+            if (key == "call") {
+                CheckCall(in, scene);
+            } else if (const auto& check = Commands()[key].check; check && !check(line, error)) {
                 error = where + OneLine(error);
                 return false;
             }
+        } catch (const FieldError& e) {  // a check may also read the line through a JsonReader
+            error = where + (e.subpath.empty() ? "" : OneLine(e.subpath.to_string()) + ": ") + OneLine(e.what());
+            return false;
         }
         m_lines.push_back({line["frame"].get<long long>(), std::move(line), key});
     }

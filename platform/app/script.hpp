@@ -17,7 +17,8 @@
 namespace platform {
 
 struct ScriptCommand {
-    /// Checks a line before the run starts; false with `error` when it names nothing that exists.
+    /// Checks a line before the run starts; false with `error` when it names nothing that exists. It
+    /// may instead read the line through a `JsonReader` and let its `FieldError` out.
     std::function<bool(const Json& line, std::string& error)> check;
     /// Carries the line out at the start of its frame.
     std::function<void(const Json& line)> run;
