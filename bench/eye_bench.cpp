@@ -19,7 +19,7 @@
 #include "platform/physics/physics_2d.hpp"
 #include "platform/reflect/instantiate.hpp"
 #include "platform/reflect/loader.hpp"
-#include "world/eye.hpp"
+#include "world/enemies/eye.hpp"
 
 namespace {
 

@@ -108,10 +108,19 @@ void Script::CheckCall(const JsonReader& line, const Scene& scene) {
     if (!info) call.Fail("there is no type " + Quoted(target.typeName));
     const auto arg = line.Find("arg");
     const int arity = arg ? 1 : 0;
-    if (!info->FindOperation(target.operation, arity))
+    const OperationInfo* operation = info->FindOperation(target.operation, arity);
+    if (!operation)
         call.Fail(target.typeName + " has no operation " + Quoted(target.operation) +
                   (arity ? " taking one argument" : " without arguments"));
-    if (arg && !VariantFromJson(arg->Value())) arg->Fail("\"arg\" must be a boolean, number or string");
+    if (arg) {
+        const std::optional<Variant> value = VariantFromJson(arg->Value());
+        if (!value) arg->Fail("\"arg\" must be a boolean, number or string");
+        // Caught here, not at its frame: a call that would fail then is a broken script now.
+        std::string expected;
+        if (!operation->accepts(std::span(&*value, 1), expected))
+            arg->Fail("\"arg\" of " + target.typeName + "." + target.operation + " must be " + expected + ", not " +
+                      DescribeVariant(*value));
+    }
     if (!FindCallTarget(scene, target))
         call.Fail(target.objectName.empty() ? "no " + target.typeName + " in the scene"
                                             : "no object " + Quoted(target.objectName) + " with a " + target.typeName);

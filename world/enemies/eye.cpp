@@ -1,4 +1,4 @@
-#include "world/eye.hpp"
+#include "world/enemies/eye.hpp"
 
 #include "characters/character.hpp"
 #include "platform/core/layers.hpp"

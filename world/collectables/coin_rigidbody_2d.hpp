@@ -1,7 +1,7 @@
 // A coin that moves under physics, as spilled from a chest; it carries a second collider of its own.
 #pragma once
 
-#include "world/coin.hpp"
+#include "world/collectables/coin.hpp"
 
 namespace platform {
 class Rigidbody2D;

@@ -1,4 +1,4 @@
-#include "world/coin_rigidbody_2d.hpp"
+#include "world/collectables/coin_rigidbody_2d.hpp"
 
 #include "platform/physics/collider_2d.hpp"
 #include "platform/physics/rigidbody_2d.hpp"

@@ -3,7 +3,7 @@
 
 #include "platform/core/event.hpp"
 #include "platform/core/object.hpp"
-#include "world/collectable.hpp"
+#include "world/collectables/collectable.hpp"
 
 namespace platform {
 class ParticleSystem;

@@ -1,4 +1,4 @@
-#include "world/collectable.hpp"
+#include "world/collectables/collectable.hpp"
 
 #include "characters/character.hpp"
 #include "platform/physics/collider_2d.hpp"

@@ -1,4 +1,4 @@
-#include "world/chest.hpp"
+#include "world/collectables/chest.hpp"
 
 #include "audio/audio_manager.hpp"
 #include "characters/character.hpp"
@@ -9,7 +9,7 @@
 #include "platform/reflect/fields.hpp"
 #include "platform/reflect/instantiate.hpp"
 #include "platform/render/sprite.hpp"
-#include "world/coin_rigidbody_2d.hpp"
+#include "world/collectables/coin_rigidbody_2d.hpp"
 
 namespace Tolvane::Collectables {
 

@@ -1,4 +1,4 @@
-#include "world/coin.hpp"
+#include "world/collectables/coin.hpp"
 
 #include "audio/audio_manager.hpp"
 #include "platform/anim/animator.hpp"

@@ -1,6 +1,6 @@
 // Chests: a touch opens the lid, the opening animation spills a random number of rolling coins with
 // random impulses, and for a moment the coins cannot touch the character that opened the chest.
-#include "world/chest.hpp"
+#include "world/collectables/chest.hpp"
 
 #include <algorithm>
 
@@ -14,8 +14,8 @@
 #include "platform/particles/particle_system.hpp"
 #include "platform/physics/physics_2d.hpp"
 #include "support/set_fields.hpp"
-#include "world/coin_rigidbody_2d.hpp"
-#include "world/pickup_scene.hpp"
+#include "world/collectables/coin_rigidbody_2d.hpp"
+#include "world/collectables/pickup_scene.hpp"
 
 namespace {
 

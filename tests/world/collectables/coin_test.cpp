@@ -1,6 +1,6 @@
 // Coins: taken by a character at their pick-up moment, announced once and before their own effects,
 // then hidden, sounded and removed once their sparkle is over.
-#include "world/coin.hpp"
+#include "world/collectables/coin.hpp"
 
 
 #include "audio/audio_manager.hpp"
@@ -11,8 +11,8 @@
 #include "platform/physics/collider_2d.hpp"
 #include "platform/render/sprite.hpp"
 #include "support/set_fields.hpp"
-#include "world/coin_rigidbody_2d.hpp"
-#include "world/pickup_scene.hpp"
+#include "world/collectables/coin_rigidbody_2d.hpp"
+#include "world/collectables/pickup_scene.hpp"
 
 namespace {
 
@@ -43,8 +43,11 @@ protected:
         PickupScene::SetUp();
         if (HasFatalFailure()) return;
         // Subscribed after the game controller, so the count already includes this coin.
-        Coin::OnCoinCollected.Subscribe(
-            Coin::CoinCollectHandler([this](Coin* coin) { Announced(coin); }).ExpiringWith(ardo->gameObject()));
+        Coin::OnCoinCollected.Subscribe(m_announce);
+    }
+    void TearDown() override {
+        Coin::OnCoinCollected.Unsubscribe(m_announce);
+        PickupScene::TearDown();
     }
 
     void Announced(Coin* coin) {
@@ -58,6 +61,8 @@ protected:
         a.sounding = CoinSource()->IsPlaying();
         announcements.push_back(a);
     }
+
+    Coin::CoinCollectHandler m_announce{[this](Coin* coin) { Announced(coin); }};
 
     static platform::AudioSource* CoinSource() { return Tolvane::AudioManager::Singleton()->CoinAudioSource(); }
 

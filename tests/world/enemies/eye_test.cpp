@@ -4,12 +4,12 @@
 // The world stays frozen (the game controller freezes it until a run starts), so the runner stands
 // exactly where the scene put it, (2, 1.2); the eyes are moved instead. Eye bodies are placed with the
 // eye itself 0.5 above them.
-#include "world/eye.hpp"
+#include "world/enemies/eye.hpp"
 
 #include "characters/character.hpp"
 #include "platform/core/time.hpp"
 #include "support/set_fields.hpp"
-#include "world/pickup_scene.hpp"
+#include "world/collectables/pickup_scene.hpp"
 
 namespace {
 
