@@ -3,7 +3,10 @@ PRESET ?= release
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: play test deps build bench sanitize clean
+.PHONY: play test deps build bench sanitize fuzz clean
+
+# How long `make fuzz` breaks content, in seconds (`make PRESET=sanitize fuzz` for the sanitizer build).
+FUZZ_SECONDS ?= 60
 
 play: build
 	./$(BUILD)/ardo-run $(ARGS)
@@ -20,6 +23,9 @@ build: deps
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; done
+
+fuzz: build
+	./$(BUILD)/fuzz/ardo-content-fuzz --seconds $(FUZZ_SECONDS) --out $(BUILD)/fuzz
 
 sanitize:
 	@$(MAKE) --no-print-directory PRESET=sanitize test

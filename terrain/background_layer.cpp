@@ -20,15 +20,7 @@ using Tolvane::TerrainGeneration::BackgroundLayer;
 namespace {
 using BlockList = FieldTraits<std::vector<Ref<BackgroundBlock>>>;
 
-float ReadX(const Json& v, const char* key) {
-    try {
-        const float x = ReadNumber(v, key);
-        if (!std::isfinite(x)) throw FieldError("expected a finite number");
-        return x;
-    } catch (const FieldError& e) {
-        throw FieldError(e.what(), std::string("/") + key);
-    }
-}
+float ReadX(const Json& v, const char* key) { return JsonReader(v, JsonPointer() / key).Float(); }
 }  // namespace
 
 void FieldTraits<BackgroundLayer>::Read(Layer& field, const Json& v, ReferenceResolver& refs) {
@@ -36,21 +28,22 @@ void FieldTraits<BackgroundLayer>::Read(Layer& field, const Json& v, ReferenceRe
     Layer layer;
     for (const auto& [key, value] : v.items()) {
         if (key == "name") {
-            if (!value.is_string()) throw FieldError("expected a string", "/name");
+            if (!value.is_string()) throw FieldError("expected a string", JsonPointer() / "name");
             layer.name = value.get<std::string>();
         } else if (key == "Blocks") {
             try {
                 BlockList::Read(layer.Blocks, value, refs);
             } catch (const FieldError& e) {
-                throw FieldError(e.what(), "/Blocks" + e.subpath);
+                throw FieldError(e.what(), JsonPointer() / "Blocks" / e.subpath);
             }
         } else if (key == "CurrentX") {
             layer.CurrentX = ReadX(value, "CurrentX");
         } else if (key == "PreviousX") {
             layer.PreviousX = ReadX(value, "PreviousX");
         } else {
-            throw FieldError("unknown key '" + key + "' of a background layer (name, Blocks, CurrentX, PreviousX)",
-                             "/" + key);
+            throw FieldError("unknown key " + Quoted(key) +
+                                 " of a background layer (known: name, Blocks, CurrentX, PreviousX)",
+                             JsonPointer() / key);
         }
     }
     field = std::move(layer);
@@ -76,7 +69,7 @@ void FieldTraits<std::vector<BackgroundLayer>>::Read(List& field, const Json& v,
         try {
             FieldTraits<BackgroundLayer>::Read(layers[i], v[i], refs);
         } catch (const FieldError& e) {
-            throw FieldError(e.what(), "/" + std::to_string(i) + e.subpath);
+            throw FieldError(e.what(), JsonPointer() / i / e.subpath);
         }
     }
     // Every layer starts at x 0 after a reset, so templates of two layers at one y and z would one
@@ -92,7 +85,7 @@ void FieldTraits<std::vector<BackgroundLayer>>::Read(List& field, const Json& v,
                                              Json(pb.y).dump() + ", z " + Json(pb.z).dump() + " like " +
                                              other->TemplateFile() + " of layer " + std::to_string(i) +
                                              ": background layers must differ in y or z",
-                                         "/" + std::to_string(j) + "/Blocks/" + std::to_string(b));
+                                         JsonPointer() / j / "Blocks" / b);
                 }
             }
         }

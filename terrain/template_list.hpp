@@ -20,7 +20,7 @@ struct TemplateListTraits {
         if (!v.is_array()) throw platform::FieldError("expected a list of templates");
         List out(v.size());
         for (std::size_t i = 0; i < v.size(); ++i) {
-            const std::string at = "/" + std::to_string(i);
+            const platform::JsonPointer at = platform::JsonPointer() / i;
             if (v[i].is_null()) throw platform::FieldError("an empty entry: every entry must name a template", at);
             try {
                 platform::FieldTraits<platform::Ref<T>>::Read(out[i], v[i], refs);
@@ -30,7 +30,7 @@ struct TemplateListTraits {
                 out[i]->SetTemplateFile(reference.substr(0, reference.find('#')));
                 Check(*out[i]);
             } catch (const platform::FieldError& e) {
-                throw platform::FieldError(e.what(), at + e.subpath);
+                throw platform::FieldError(e.what(), at / e.subpath);
             }
         }
         field = std::move(out);

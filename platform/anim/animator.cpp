@@ -464,8 +464,13 @@ void Animator::FireEvents(const AnimatorController& c, const AnimationClip& clip
     long long first = 0;
     long long last = 0;
     if (loop && length > 0) {
-        first = static_cast<long long>(std::floor(t0 / length));
-        last = static_cast<long long>(std::floor(t1 / length));
+        // Clamped before the conversion: a huge speed can carry the time past what a count can hold.
+        const auto pass = [length](double t) {
+            const double n = std::floor(t / length);
+            return n == n ? static_cast<long long>(std::clamp(n, -4e18, 4e18)) : 0LL;
+        };
+        first = pass(t0);
+        last = pass(t1);
         first = std::max(first, last - kMaxPassesPerStep + 1);
     }
     // Windows (t0, t1] of successive frames meet end to end, so each pass of an event is in exactly one.

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/core/log.hpp"
+#include "platform/reflect/content_file.hpp"
 #include "platform/reflect/fields.hpp"
 #include "platform/reflect/loader.hpp"
 #include "platform/render/sprite.hpp"
@@ -33,38 +34,17 @@ struct BadData {
     std::string message;
 };
 
-[[noreturn]] void Fail(const std::string& path, const std::string& what) {
-    throw BadData{(path.empty() ? std::string("/") : path) + ": " + what};
+[[noreturn]] void Fail(const JsonPointer& path, const std::string& what) {
+    throw BadData{OneLine(PointerText(path)) + ": " + OneLine(what)};
 }
 
-/// A name as one JSON pointer token.
-std::string Token(std::string_view name) {
-    std::string out;
-    for (char ch : name) {
-        if (ch == '~')
-            out += "~0";
-        else if (ch == '/')
-            out += "~1";
-        else
-            out += ch;
-    }
-    return out;
-}
-
-std::string KindOf(const Json& v) {
-    switch (v.type()) {
-        case Json::value_t::null:
-            return "null";
-        case Json::value_t::boolean:
-            return "a boolean";
-        case Json::value_t::string:
-            return "a string";
-        case Json::value_t::array:
-            return "a list";
-        case Json::value_t::object:
-            return "an object";
-        default:
-            return "a number";
+/// The reader's own check at `path`, as this parser's error.
+template <class F>
+auto Checked(F&& read) {
+    try {
+        return read();
+    } catch (const FieldError& e) {
+        Fail(e.subpath, e.what());
     }
 }
 
@@ -78,62 +58,38 @@ bool EndsWith(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
-void CheckKeys(const Json& object, const std::string& path, std::initializer_list<std::string_view> known,
+/// Times (clip lengths, key and event times, exit times, fades) in seconds: up to a day and more.
+constexpr float kMaxSeconds = 1e6f;
+/// A state plays at most a thousand times its clip's speed, so clip time stays a sane double.
+constexpr float kMaxStateSpeed = 1e3f;
+
+void CheckKeys(const Json& object, const JsonPointer& path, std::initializer_list<std::string_view> known,
                const char* what) {
-    for (const auto& [key, value] : object.items()) {
-        if (std::find(known.begin(), known.end(), key) == known.end())
-            Fail(path + "/" + Token(key), "unknown key '" + key + "' of " + what);
-    }
+    Checked([&] { return JsonReader(object, path).OnlyKeys(known, what), 0; });
 }
 
-void ExpectObject(const Json& v, const std::string& path, const char* what) {
-    if (!v.is_object()) Fail(path, std::string("expected ") + what + ", got " + KindOf(v));
+void ExpectObject(const Json& v, const JsonPointer& path, const char* what) {
+    Checked([&] { return JsonReader(v, path).Object(what), 0; });
 }
 
-float Number(const Json& v, const std::string& path) {
-    if (!v.is_number()) Fail(path, "expected a number, got " + KindOf(v));
-    const float f = v.get<float>();
-    if (!std::isfinite(f)) Fail(path, "the number is out of range");
-    return f;
+float Number(const Json& v, const JsonPointer& path) {
+    return Checked([&] { return JsonReader(v, path).Float(); });
 }
 
-float NonNegative(const Json& v, const std::string& path) {
-    const float f = Number(v, path);
-    if (f < 0) Fail(path, "expected a number >= 0, got " + Num(f));
-    return f;
+float NonNegative(const Json& v, const JsonPointer& path, float max = kMaxSeconds) {
+    return Checked([&] { return JsonReader(v, path).Float(0, max); });
 }
 
-int Integer(const Json& v, const std::string& path) {
-    if (!v.is_number_integer()) Fail(path, "expected an integer, got " + KindOf(v));
-    const long long i = v.get<long long>();
-    if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
-        Fail(path, "the integer is out of range");
-    return static_cast<int>(i);
+int Integer(const Json& v, const JsonPointer& path) {
+    return Checked([&] { return JsonReader(v, path).Integer<int>(); });
 }
 
-bool Boolean(const Json& v, const std::string& path) {
-    if (!v.is_boolean()) Fail(path, "expected true or false, got " + KindOf(v));
-    return v.get<bool>();
+bool Boolean(const Json& v, const JsonPointer& path) {
+    return Checked([&] { return JsonReader(v, path).Bool(); });
 }
 
-std::string String(const Json& v, const std::string& path) {
-    if (!v.is_string()) Fail(path, "expected a string, got " + KindOf(v));
-    return v.get<std::string>();
-}
-
-std::optional<std::string> ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-/// nlohmann's message without its "[json.exception...]" prefix.
-std::string ParseMessage(const Json::parse_error& e) {
-    std::string what = e.what();
-    if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
-    return what;
+std::string String(const Json& v, const JsonPointer& path) {
+    return Checked([&] { return JsonReader(v, path).String(); });
 }
 
 enum class ValueKind : std::uint8_t { Pair, Number, Colour, SpriteRef, Flag };
@@ -186,35 +142,35 @@ public:
         : m_c(controller), m_folder(std::move(folder)) {}
 
     void Parse(const Json& doc) {
-        ExpectObject(doc, "", "a controller {\"states\": ..., \"defaultState\": ...}");
-        CheckKeys(doc, "", {"unscaledTime", "parameters", "states", "defaultState", "transitions", "clips"},
+        ExpectObject(doc, JsonPointer(), "a controller {\"states\": ..., \"defaultState\": ...}");
+        CheckKeys(doc, JsonPointer(), {"unscaledTime", "parameters", "states", "defaultState", "transitions", "clips"},
                   "a controller");
-        if (doc.contains("unscaledTime")) m_c.m_unscaledTime = Boolean(doc["unscaledTime"], "/unscaledTime");
+        if (doc.contains("unscaledTime")) m_c.m_unscaledTime = Boolean(doc["unscaledTime"], JsonPointer() / "unscaledTime");
         if (doc.contains("parameters")) Parameters(doc["parameters"]);
         if (doc.contains("clips")) InlineClips(doc["clips"]);
-        if (!doc.contains("states")) Fail("/states", "a controller needs states");
+        if (!doc.contains("states")) Fail(JsonPointer() / "states", "a controller needs states");
         States(doc["states"]);
-        if (!doc.contains("defaultState")) Fail("/defaultState", "a controller needs a default state");
-        const std::string start = String(doc["defaultState"], "/defaultState");
+        if (!doc.contains("defaultState")) Fail(JsonPointer() / "defaultState", "a controller needs a default state");
+        const std::string start = String(doc["defaultState"], JsonPointer() / "defaultState");
         m_c.m_defaultState = m_c.FindState(start);
-        if (m_c.m_defaultState < 0) Fail("/defaultState", "unknown state '" + start + "'");
+        if (m_c.m_defaultState < 0) Fail(JsonPointer() / "defaultState", "unknown state '" + start + "'");
         if (doc.contains("transitions")) Transitions(doc["transitions"]);
     }
 
 private:
     void Parameters(const Json& list) {
-        ExpectObject(list, "/parameters", "an object of parameters {\"Speed\": {\"type\": \"float\"}}");
+        ExpectObject(list, JsonPointer() / "parameters", "an object of parameters {\"Speed\": {\"type\": \"float\"}}");
         for (const auto& [name, decl] : list.items()) {
-            const std::string path = "/parameters/" + Token(name);
+            const JsonPointer path = JsonPointer() / "parameters" / name;
             if (name.empty()) Fail(path, "a parameter needs a name");
             ExpectObject(decl, path, "a parameter {\"type\": ...}");
             CheckKeys(decl, path, {"type", "default"}, "a parameter");
             if (!decl.contains("type"))
-                Fail(path + "/type", "expected the type: float, int, bool or trigger");
-            const std::string type = String(decl["type"], path + "/type");
+                Fail(path / "type", "expected the type: float, int, bool or trigger");
+            const std::string type = String(decl["type"], path / "type");
             AnimatorParameter p;
             p.name = name;
-            const std::string at = path + "/default";
+            const JsonPointer at = path / "default";
             const bool hasDefault = decl.contains("default");
             if (type == "float") {
                 p.kind = AnimatorParameterKind::Float;
@@ -229,16 +185,16 @@ private:
                 p.kind = AnimatorParameterKind::Trigger;
                 if (hasDefault) Fail(at, "a trigger has no default: it starts unset");
             } else {
-                Fail(path + "/type", "unknown parameter type '" + type + "' (float, int, bool or trigger)");
+                Fail(path / "type", "unknown parameter type '" + type + "' (float, int, bool or trigger)");
             }
             m_c.m_parameters.push_back(std::move(p));
         }
     }
 
     void InlineClips(const Json& clips) {
-        ExpectObject(clips, "/clips", "an object of clips {\"run\": {...}}");
+        ExpectObject(clips, JsonPointer() / "clips", "an object of clips {\"run\": {...}}");
         for (const auto& [name, clip] : clips.items()) {
-            const std::string path = "/clips/" + Token(name);
+            const JsonPointer path = JsonPointer() / "clips" / name;
             if (name.empty() || EndsWith(name, ".json"))
                 Fail(path, "an inline clip needs a name that does not end in .json (that names a clip file)");
             m_inline[name] = Clip(clip, path, name);
@@ -246,12 +202,12 @@ private:
     }
 
     void States(const Json& states) {
-        ExpectObject(states, "/states", "an object of states {\"Run\": {\"clip\": ...}}");
-        if (states.empty()) Fail("/states", "a controller needs at least one state");
+        ExpectObject(states, JsonPointer() / "states", "an object of states {\"Run\": {\"clip\": ...}}");
+        if (states.empty()) Fail(JsonPointer() / "states", "a controller needs at least one state");
         // Names first, so that transitions and the default state can refer to any of them.
         for (const auto& [name, state] : states.items()) {
             if (name.empty() || name == "*")
-                Fail("/states/" + Token(name), "'" + name + "' cannot name a state");
+                Fail(JsonPointer() / "states" / name, "'" + name + "' cannot name a state");
             AnimatorState s;
             s.name = name;
             m_c.m_states.push_back(std::move(s));
@@ -259,22 +215,22 @@ private:
         std::size_t i = 0;
         for (const auto& [name, state] : states.items()) {
             AnimatorState& s = m_c.m_states[i++];
-            const std::string path = "/states/" + Token(name);
+            const JsonPointer path = JsonPointer() / "states" / name;
             ExpectObject(state, path, "a state {\"clip\": ...}");
             CheckKeys(state, path, {"clip", "speed", "speedParameter", "loop"}, "a state");
             if (state.contains("clip")) {
-                const std::string clip = String(state["clip"], path + "/clip");
+                const std::string clip = String(state["clip"], path / "clip");
                 if (EndsWith(clip, ".json")) {
-                    s.clip = ClipFile(clip, path + "/clip");
+                    s.clip = ClipFile(clip, path / "clip");
                 } else {
                     auto it = m_inline.find(clip);
-                    if (it == m_inline.end()) Fail(path + "/clip", "no clip '" + clip + "' in \"clips\"");
+                    if (it == m_inline.end()) Fail(path / "clip", "no clip '" + clip + "' in \"clips\"");
                     s.clip = it->second;
                 }
             }
-            if (state.contains("speed")) s.speed = NonNegative(state["speed"], path + "/speed");
+            if (state.contains("speed")) s.speed = NonNegative(state["speed"], path / "speed", kMaxStateSpeed);
             if (state.contains("speedParameter")) {
-                const std::string at = path + "/speedParameter";
+                const JsonPointer at = path / "speedParameter";
                 const std::string parameter = String(state["speedParameter"], at);
                 s.speedParameter = m_c.FindParameter(parameter);
                 if (s.speedParameter < 0) Fail(at, "no parameter '" + parameter + "' is declared");
@@ -284,46 +240,46 @@ private:
             }
             if (s.clip >= 0) {
                 const AnimationClip& clip = m_c.m_clips[static_cast<std::size_t>(s.clip)];
-                s.loop = state.contains("loop") ? Boolean(state["loop"], path + "/loop") : clip.loop;
+                s.loop = state.contains("loop") ? Boolean(state["loop"], path / "loop") : clip.loop;
                 s.loop = s.loop && clip.length > 0;
             } else if (state.contains("loop")) {
-                Boolean(state["loop"], path + "/loop");
+                Boolean(state["loop"], path / "loop");
             }
         }
     }
 
     void Transitions(const Json& list) {
-        if (!list.is_array()) Fail("/transitions", "expected a list of transitions, got " + KindOf(list));
+        if (!list.is_array()) Fail(JsonPointer() / "transitions", "expected a list of transitions, got " + KindOf(list));
         for (std::size_t i = 0; i < list.size(); ++i) {
             const Json& t = list[i];
-            const std::string path = "/transitions/" + std::to_string(i);
+            const JsonPointer path = JsonPointer() / "transitions" / i;
             ExpectObject(t, path, "a transition {\"from\": ..., \"to\": ...}");
             CheckKeys(t, path, {"from", "to", "conditions", "exitTime", "duration"}, "a transition");
             AnimatorTransition out;
             if (!t.contains("from"))
-                Fail(path + "/from", "expected the state it leaves, or \"*\" for any state");
-            const std::string from = String(t["from"], path + "/from");
+                Fail(path / "from", "expected the state it leaves, or \"*\" for any state");
+            const std::string from = String(t["from"], path / "from");
             if (from != "*") {
                 out.from = m_c.FindState(from);
-                if (out.from < 0) Fail(path + "/from", "unknown state '" + from + "'");
+                if (out.from < 0) Fail(path / "from", "unknown state '" + from + "'");
             }
-            if (!t.contains("to")) Fail(path + "/to", "expected the state it enters");
-            const std::string to = String(t["to"], path + "/to");
+            if (!t.contains("to")) Fail(path / "to", "expected the state it enters");
+            const std::string to = String(t["to"], path / "to");
             out.to = m_c.FindState(to);
-            if (out.to < 0) Fail(path + "/to", "unknown state '" + to + "'");
+            if (out.to < 0) Fail(path / "to", "unknown state '" + to + "'");
             if (t.contains("conditions")) {
                 const Json& conditions = t["conditions"];
                 if (!conditions.is_array())
-                    Fail(path + "/conditions", "expected a list of conditions, got " + KindOf(conditions));
+                    Fail(path / "conditions", "expected a list of conditions, got " + KindOf(conditions));
                 for (std::size_t k = 0; k < conditions.size(); ++k)
                     out.conditions.push_back(
-                        Condition(conditions[k], path + "/conditions/" + std::to_string(k)));
+                        Condition(conditions[k], path / "conditions" / k));
             }
             if (t.contains("exitTime")) {
                 out.hasExitTime = true;
-                out.exitTime = NonNegative(t["exitTime"], path + "/exitTime");
+                out.exitTime = NonNegative(t["exitTime"], path / "exitTime");
             }
-            if (t.contains("duration")) out.duration = NonNegative(t["duration"], path + "/duration");
+            if (t.contains("duration")) out.duration = NonNegative(t["duration"], path / "duration");
             if (out.conditions.empty() && !out.hasExitTime)
                 Fail(path, "a transition needs a condition or an exit time");
             const int index = static_cast<int>(m_c.m_transitions.size());
@@ -335,15 +291,15 @@ private:
         }
     }
 
-    AnimatorCondition Condition(const Json& c, const std::string& path) {
+    AnimatorCondition Condition(const Json& c, const JsonPointer& path) {
         using Test = AnimatorCondition::Test;
         ExpectObject(c, path, "a condition {\"parameter\": ...}");
         CheckKeys(c, path, {"parameter", "greater", "less", "equals", "notEquals", "is"}, "a condition");
-        if (!c.contains("parameter")) Fail(path + "/parameter", "expected the parameter it tests");
-        const std::string name = String(c["parameter"], path + "/parameter");
+        if (!c.contains("parameter")) Fail(path / "parameter", "expected the parameter it tests");
+        const std::string name = String(c["parameter"], path / "parameter");
         AnimatorCondition out;
         out.parameter = m_c.FindParameter(name);
-        if (out.parameter < 0) Fail(path + "/parameter", "no parameter '" + name + "' is declared");
+        if (out.parameter < 0) Fail(path / "parameter", "no parameter '" + name + "' is declared");
         std::string test;
         for (const char* key : {"greater", "less", "equals", "notEquals", "is"}) {
             if (!c.contains(key)) continue;
@@ -351,7 +307,7 @@ private:
                 Fail(path, "a condition makes one test; this one has '" + test + "' and '" + key + "'");
             test = key;
         }
-        const std::string at = path + "/" + test;
+        const JsonPointer at = path / test;
         const AnimatorParameterKind kind = m_c.m_parameters[static_cast<std::size_t>(out.parameter)].kind;
         switch (kind) {
             case AnimatorParameterKind::Trigger:
@@ -385,22 +341,19 @@ private:
         return out;
     }
 
-    int ClipFile(const std::string& file, const std::string& where) {
+    int ClipFile(const std::string& file, const JsonPointer& where) {
         if (file.find('/') != std::string::npos || file.find('\\') != std::string::npos || file == ".json")
             Fail(where, "a clip file is named without a folder: it lies next to the controller");
         if (auto it = m_files.find(file); it != m_files.end()) return it->second;
         const std::string full = (m_folder / file).string();
-        const auto text = ReadText(full);
-        if (!text) Fail(where, "cannot read the clip file " + full);
-        Json doc;
-        try {
-            doc = Json::parse(*text);
-        } catch (const Json::parse_error& e) {
-            Fail(where, full + " is not valid JSON: " + ParseMessage(e));
-        }
+        std::string why;
+        const auto text = ReadContentFile(full, why);
+        if (!text) Fail(where, "the clip file " + full + " " + why);
+        const auto doc = ParseJson(*text, why);
+        if (!doc) Fail(where, full + " is not valid JSON: " + why);
         int index = -1;
         try {
-            index = Clip(doc, "", file);
+            index = Clip(*doc, JsonPointer(), file);
         } catch (const BadData& e) {
             Fail(where, "in " + full + ": " + e.message);
         }
@@ -408,16 +361,16 @@ private:
         return index;
     }
 
-    int Clip(const Json& clip, const std::string& path, const std::string& name) {
+    int Clip(const Json& clip, const JsonPointer& path, const std::string& name) {
         ExpectObject(clip, path, "a clip {\"curves\": [...]}");
         CheckKeys(clip, path, {"length", "loop", "curves", "events"}, "a clip");
         AnimationClip out;
         out.name = name;
         std::optional<float> length;
-        if (clip.contains("length")) length = NonNegative(clip["length"], path + "/length");
-        if (clip.contains("loop")) out.loop = Boolean(clip["loop"], path + "/loop");
+        if (clip.contains("length")) length = NonNegative(clip["length"], path / "length");
+        if (clip.contains("loop")) out.loop = Boolean(clip["loop"], path / "loop");
         float last = 0;
-        auto within = [&](float time, const std::string& at) {
+        auto within = [&](float time, const JsonPointer& at) {
             if (length && time > *length)
                 Fail(at, "time " + Num(time) + " is after the clip's length " + Num(*length));
             last = std::max(last, time);
@@ -426,9 +379,9 @@ private:
         if (clip.contains("curves")) {
             const Json& curves = clip["curves"];
             if (!curves.is_array())
-                Fail(path + "/curves", "expected a list of curves, got " + KindOf(curves));
+                Fail(path / "curves", "expected a list of curves, got " + KindOf(curves));
             for (std::size_t i = 0; i < curves.size(); ++i) {
-                const std::string at = path + "/curves/" + std::to_string(i);
+                const JsonPointer at = path / "curves" / i;
                 out.curves.push_back(Curve(curves[i], at, within));
                 const AnimationCurve& curve = out.curves.back();
                 std::uint8_t& channels = used[curve.binding];
@@ -451,9 +404,9 @@ private:
         if (clip.contains("events")) {
             const Json& events = clip["events"];
             if (!events.is_array())
-                Fail(path + "/events", "expected a list of events, got " + KindOf(events));
+                Fail(path / "events", "expected a list of events, got " + KindOf(events));
             for (std::size_t i = 0; i < events.size(); ++i)
-                out.events.push_back(Event(events[i], path + "/events/" + std::to_string(i), within));
+                out.events.push_back(Event(events[i], path / "events" / i, within));
             std::stable_sort(
                 out.events.begin(), out.events.end(),
                 [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
@@ -464,51 +417,51 @@ private:
     }
 
     template <class Within>
-    AnimationCurve Curve(const Json& curve, const std::string& path, Within& within) {
+    AnimationCurve Curve(const Json& curve, const JsonPointer& path, Within& within) {
         ExpectObject(curve, path, "a curve {\"property\": ..., \"keys\": [...]}");
         CheckKeys(curve, path, {"path", "property", "keys"}, "a curve");
         std::string target;
         if (curve.contains("path")) {
-            target = String(curve["path"], path + "/path");
+            target = String(curve["path"], path / "path");
             if (!IsObjectPath(target))
-                Fail(path + "/path", "expected names joined by '/' (\"Body/LeftArm\")");
+                Fail(path / "path", "expected names joined by '/' (\"Body/LeftArm\")");
         }
-        if (!curve.contains("property")) Fail(path + "/property", "expected the property it animates");
-        const std::string property = String(curve["property"], path + "/property");
+        if (!curve.contains("property")) Fail(path / "property", "expected the property it animates");
+        const std::string property = String(curve["property"], path / "property");
         const PropertyInfo* info = nullptr;
         for (const auto& p : kProperties)
             if (p.name == property) info = &p;
-        if (!info) Fail(path + "/property", "unknown property '" + property + "' (" + PropertyNames() + ")");
+        if (!info) Fail(path / "property", "unknown property '" + property + "' (" + PropertyNames() + ")");
 
         AnimationCurve out;
         out.binding = Binding(target, info->group);
         out.channels = info->channels;
         out.step = info->kind == ValueKind::SpriteRef || info->kind == ValueKind::Flag;
-        if (!curve.contains("keys")) Fail(path + "/keys", "expected a list of keys [time, value]");
+        if (!curve.contains("keys")) Fail(path / "keys", "expected a list of keys [time, value]");
         const Json& keys = curve["keys"];
-        if (!keys.is_array() || keys.empty()) Fail(path + "/keys", "expected a list of keys [time, value]");
+        if (!keys.is_array() || keys.empty()) Fail(path / "keys", "expected a list of keys [time, value]");
         for (std::size_t i = 0; i < keys.size(); ++i) {
-            const std::string at = path + "/keys/" + std::to_string(i);
+            const JsonPointer at = path / "keys" / i;
             const Json& key = keys[i];
             if (!key.is_array() || key.size() != 2) Fail(at, "expected a key [time, value]");
             AnimationKey k;
-            k.time = NonNegative(key[0], at + "/0");
+            k.time = NonNegative(key[0], at / std::size_t{0});
             if (!out.keys.empty() && k.time < out.keys.back().time)
-                Fail(at + "/0",
+                Fail(at / std::size_t{0},
                      "key times go backwards (" + Num(out.keys.back().time) + ", then " + Num(k.time) + ")");
-            within(k.time, at + "/0");
-            Value(*info, key[1], at + "/1", k);
+            within(k.time, at / std::size_t{0});
+            Value(*info, key[1], at / std::size_t{1}, k);
             out.keys.push_back(k);
         }
         return out;
     }
 
-    void Value(const PropertyInfo& info, const Json& v, const std::string& at, AnimationKey& key) {
+    void Value(const PropertyInfo& info, const Json& v, const JsonPointer& at, AnimationKey& key) {
         switch (info.kind) {
             case ValueKind::Pair:
                 if (!v.is_array() || v.size() != 2) Fail(at, "expected [x, y], got " + KindOf(v));
-                key.value[0] = Number(v[0], at + "/0");
-                key.value[1] = Number(v[1], at + "/1");
+                key.value[0] = Number(v[0], at / std::size_t{0});
+                key.value[1] = Number(v[1], at / std::size_t{1});
                 break;
             case ValueKind::Number:
                 key.value[static_cast<std::size_t>(info.channel)] = Number(v, at);
@@ -518,7 +471,7 @@ private:
                 try {
                     c = ReadColor(v);
                 } catch (const FieldError& e) {
-                    Fail(at, e.what());
+                    Fail(at / e.subpath, e.what());
                 }
                 key.value = {c.r, c.g, c.b, c.a};
                 break;
@@ -526,7 +479,7 @@ private:
             case ValueKind::SpriteRef: {
                 const std::string ref = String(v, at);
                 if (!IsSpriteReference(ref))
-                    Fail(at, "expected a sprite like \"sprites/hero.json\", got '" + ref + "'");
+                    Fail(at, "expected a sprite like \"sprites/hero.json\", got " + Quoted(ref));
                 key.value[0] = static_cast<float>(SpriteIndex(ref, at));
                 break;
             }
@@ -537,21 +490,21 @@ private:
     }
 
     template <class Within>
-    AnimationEvent Event(const Json& e, const std::string& path, Within& within) {
+    AnimationEvent Event(const Json& e, const JsonPointer& path, Within& within) {
         ExpectObject(e, path, "an event {\"time\": ..., \"operation\": ...}");
         CheckKeys(e, path, {"time", "operation", "argument"}, "an event");
         AnimationEvent out;
-        if (!e.contains("time")) Fail(path + "/time", "expected the clip time it fires at");
-        out.time = NonNegative(e["time"], path + "/time");
-        within(out.time, path + "/time");
+        if (!e.contains("time")) Fail(path / "time", "expected the clip time it fires at");
+        out.time = NonNegative(e["time"], path / "time");
+        within(out.time, path / "time");
         if (!e.contains("operation"))
-            Fail(path + "/operation", "expected the name of the operation it calls");
-        out.operation = String(e["operation"], path + "/operation");
-        if (out.operation.empty()) Fail(path + "/operation", "expected the name of the operation it calls");
+            Fail(path / "operation", "expected the name of the operation it calls");
+        out.operation = String(e["operation"], path / "operation");
+        if (out.operation.empty()) Fail(path / "operation", "expected the name of the operation it calls");
         if (e.contains("argument")) {
             const Json& a = e["argument"];
             if (!a.is_boolean() && !a.is_number() && !a.is_string())
-                Fail(path + "/argument",
+                Fail(path / "argument",
                      "an event's argument is a boolean, a number or a string, got " + KindOf(a));
             out.argument = VariantFromJson(a);
         }
@@ -567,13 +520,13 @@ private:
         return static_cast<int>(bindings.size()) - 1;
     }
 
-    int SpriteIndex(const std::string& ref, const std::string& where) {
+    int SpriteIndex(const std::string& ref, const JsonPointer& where) {
         auto& sprites = m_c.m_sprites;
         for (std::size_t i = 0; i < sprites.size(); ++i)
             if (sprites[i].path == ref) return static_cast<int>(i);
         AnimatorController::SpriteSlot slot;
         slot.path = ref;
-        slot.where = where;
+        slot.where = PointerText(where);
         sprites.push_back(std::move(slot));
         return static_cast<int>(sprites.size()) - 1;
     }
@@ -589,18 +542,9 @@ AnimatorController::~AnimatorController() = default;
 
 std::unique_ptr<AnimatorController> AnimatorController::Load(const std::string& fullPath,
                                                              std::string& error) {
-    const auto text = ReadText(fullPath);
-    if (!text) {
-        error = "cannot be read";
-        return nullptr;
-    }
-    Json doc;
-    try {
-        doc = Json::parse(*text);
-    } catch (const Json::parse_error& e) {
-        error = "not valid JSON: " + ParseMessage(e);
-        return nullptr;
-    }
+    const auto parsed = ReadJsonFile(fullPath, error);
+    if (!parsed) return nullptr;
+    const Json& doc = *parsed;
     auto controller = std::make_unique<AnimatorController>();
     const fs::path file = fs::path(fullPath).lexically_normal();
     // The asset root is above the nearest "animations" folder (controllers may sit in subfolders).

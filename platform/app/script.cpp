@@ -1,10 +1,11 @@
 #include "platform/app/script.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 
 #include "platform/core/log.hpp"
+#include "platform/reflect/content_file.hpp"
+#include "platform/reflect/json_reader.hpp"
 #include "platform/reflect/registry.hpp"
 
 namespace platform {
@@ -48,91 +49,81 @@ Component* FindCallTarget(const Scene& scene, const CallTarget& target) {
 }
 
 bool Script::Load(const std::string& path, const Scene& scene, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot be read";
+    const auto text = ReadContentFile(path, error);
+    if (!text) {
+        error = OneLine(path) + ": " + error;
         return false;
     }
-    std::string text;
+    std::size_t start = 0;
     int number = 0;
-    while (std::getline(in, text)) {
+    while (start < text->size()) {
+        const std::size_t end = std::min(text->find('\n', start), text->size());
+        const std::string_view raw(text->data() + start, end - start);
+        start = end + 1;
         ++number;
-        const std::string where = path + ":" + std::to_string(number) + ": ";
-        if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
-        Json line;
-        try {
-            line = Json::parse(text);
-        } catch (const Json::exception&) {  // a number past a double's range is out_of_range
-            error = where + "not a JSON line";
+        const std::string where = OneLine(path) + ":" + std::to_string(number) + ": ";
+        if (raw.find_first_not_of(" \t\r") == std::string_view::npos) continue;
+        std::string why;
+        auto parsed = ParseJson(raw, why);
+        if (!parsed) {
+            error = where + "not a JSON line: " + why;
             return false;
         }
-        if (!line.is_object() || !line.contains("frame") || !line["frame"].is_number_integer() ||
-            line["frame"].get<long long>() < 0) {
-            error = where + "a line needs \"frame\": a frame number from 0";
-            return false;
-        }
+        Json line = std::move(*parsed);
         std::string key;
-        for (const auto& [k, v] : line.items()) {
-            if (k == "call" || Commands().count(k)) {
-                key = k;
-                break;
-            }
-        }
-        if (key.empty()) {
-            error = where + "says nothing to do (call, or an input line)";
-            return false;
-        }
-        if (key == "call") {
+        try {
+            const JsonReader in(line);
+            in.Object("a line {\"frame\": n, ...}");
+            in.Required("frame", "a frame number from 0").Integer<long long>(0);
             for (const auto& [k, v] : line.items()) {
-                if (k != "frame" && k != "call" && k != "arg") {
-                    error = where + "unknown key '" + k + "'";
-                    return false;
+                if (k == "call" || Commands().count(k)) {
+                    key = k;
+                    break;
                 }
             }
-            CallTarget target;
-            if (!line["call"].is_string() || !ParseCallTarget(line["call"].get<std::string>(), target)) {
-                error = where + "\"call\" needs \"Type.Operation\" or \"Name/Type.Operation\"";
+            if (key.empty()) in.Fail("says nothing to do (call, or an input line)");
+            if (key == "call") {
+                CheckCall(in, scene);
+            } else if (const auto& check = Commands()[key].check; check && !check(line, error)) {
+                error = where + OneLine(error);
                 return false;
             }
-            const TypeInfo* info = TypeRegistry::Global().Find(target.typeName);
-            if (!info) {
-                error = where + "there is no type " + target.typeName;
-                return false;
-            }
-            const int arity = line.contains("arg") ? 1 : 0;
-            const OperationInfo* operation = info->FindOperation(target.operation, arity);
-            if (!operation) {
-                error = where + target.typeName + " has no operation " + target.operation +
-                        (arity ? " taking one argument" : " without arguments");
-                return false;
-            }
-            if (arity) {
-                const std::optional<Variant> arg = VariantFromJson(line["arg"]);
-                if (!arg) {
-                    error = where + "\"arg\" must be a boolean, number or string";
-                    return false;
-                }
-                // Caught here, not at its frame: a call that would fail then is a broken script now.
-                std::string expected;
-                if (!operation->accepts(std::span(&*arg, 1), expected)) {
-                    error = where + "\"arg\" of " + target.typeName + "." + target.operation + " must be " + expected +
-                            ", not " + DescribeVariant(*arg);
-                    return false;
-                }
-            }
-            if (!FindCallTarget(scene, target)) {
-                error = where + (target.objectName.empty() ? "no " + target.typeName + " in the scene"
-                                                           : "no object " + target.objectName + " with a " + target.typeName);
-                return false;
-            }
-        } else if (const auto& check = Commands()[key].check; check && !check(line, error)) {
-            error = where + error;
+        } catch (const FieldError& e) {  // a check may also read the line through a JsonReader
+            error = where + (e.subpath.empty() ? "" : OneLine(e.subpath.to_string()) + ": ") + OneLine(e.what());
             return false;
         }
         m_lines.push_back({line["frame"].get<long long>(), std::move(line), key});
     }
     std::stable_sort(m_lines.begin(), m_lines.end(), [](const Line& a, const Line& b) { return a.frame < b.frame; });
     return true;
+}
+
+void Script::CheckCall(const JsonReader& line, const Scene& scene) {
+    line.OnlyKeys({"frame", "call", "arg"}, "a call line");
+    const JsonReader call = line.Required("call", "\"Type.Operation\"");
+    CallTarget target;
+    if (!call.Value().is_string() || !ParseCallTarget(call.String(), target))
+        call.Fail("\"call\" needs \"Type.Operation\" or \"Name/Type.Operation\"");
+    const TypeInfo* info = TypeRegistry::Global().Find(target.typeName);
+    if (!info) call.Fail("there is no type " + Quoted(target.typeName));
+    const auto arg = line.Find("arg");
+    const int arity = arg ? 1 : 0;
+    const OperationInfo* operation = info->FindOperation(target.operation, arity);
+    if (!operation)
+        call.Fail(target.typeName + " has no operation " + Quoted(target.operation) +
+                  (arity ? " taking one argument" : " without arguments"));
+    if (arg) {
+        const std::optional<Variant> value = VariantFromJson(arg->Value());
+        if (!value) arg->Fail("\"arg\" must be a boolean, number or string");
+        // Caught here, not at its frame: a call that would fail then is a broken script now.
+        std::string expected;
+        if (!operation->accepts(std::span(&*value, 1), expected))
+            arg->Fail("\"arg\" of " + target.typeName + "." + target.operation + " must be " + expected + ", not " +
+                      DescribeVariant(*value));
+    }
+    if (!FindCallTarget(scene, target))
+        call.Fail(target.objectName.empty() ? "no " + target.typeName + " in the scene"
+                                            : "no object " + Quoted(target.objectName) + " with a " + target.typeName);
 }
 
 void Script::RunFrame(long long frame) {

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "platform/core/scene.hpp"
+#include "platform/reflect/json_reader.hpp"
 #include "platform/reflect/variant.hpp"
 
 namespace platform {
 
 struct ScriptCommand {
-    /// Checks a line before the run starts; false with `error` when it names nothing that exists.
+    /// Checks a line before the run starts; false with `error` when it names nothing that exists. It
+    /// may instead read the line through a `JsonReader` and let its `FieldError` out.
     std::function<bool(const Json& line, std::string& error)> check;
     /// Carries the line out at the start of its frame.
     std::function<void(const Json& line)> run;
@@ -34,6 +36,9 @@ public:
     std::size_t Size() const { return m_lines.size(); }
 
 private:
+    /// Throws `FieldError` for a call line that names nothing it could call.
+    static void CheckCall(const JsonReader& line, const Scene& scene);
+
     struct Line {
         long long frame;
         Json data;

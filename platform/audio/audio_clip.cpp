@@ -1,13 +1,14 @@
 #include "platform/audio/audio_clip.hpp"
 
 #include <filesystem>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/synth.hpp"
+#include "platform/audio/synth_recipe.hpp"
 #include "platform/audio/wav.hpp"
 #include "platform/core/log.hpp"
+#include "platform/reflect/content_file.hpp"
 
 namespace platform {
 namespace {
@@ -28,19 +29,11 @@ void DropPathPrefix(std::string& error, const std::string& path) {
     if (error.starts_with(prefix)) error.erase(0, prefix.size());
 }
 
-/// The recipe file parsed, not yet rendered; none, with the reason after the path in `error`.
-std::optional<nlohmann::json> ReadRecipeFile(const std::string& path, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = path + ": cannot open file";
-        return std::nullopt;
-    }
-    try {
-        return nlohmann::json::parse(file);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = path + ": not valid JSON (" + e.what() + ")";
-        return std::nullopt;
-    }
+/// The recipe file read and checked, not yet rendered; none, with the reason in `error`.
+std::optional<synth_detail::SynthRecipe> ReadRecipeFile(const std::string& path, std::string& error) {
+    const auto json = ReadJsonFile(path, error);
+    if (!json) return std::nullopt;
+    return synth_detail::ReadSynthRecipe(*json, error);
 }
 
 }  // namespace
@@ -89,15 +82,13 @@ std::unique_ptr<AudioClip> LoadAudioClip(const std::string& path, std::string& e
     const std::string extension = std::filesystem::path(path).extension().string();
     std::optional<PcmBuffer> pcm;
     if (extension == ".json") {
-        // The file is read and parsed now, so a missing or garbled file is refused at load; the
-        // samples are made when the clip is first played.
+        // The file is read and checked now, so a missing, garbled or wrong recipe is refused at
+        // load; the samples are made when the clip is first played.
         auto recipe = ReadRecipeFile(path, error);
-        if (!recipe) {
-            DropPathPrefix(error, path);
-            return nullptr;
-        }
-        return std::make_unique<AudioClip>(
-            AssetName(path), [recipe = std::move(*recipe)](std::string& why) { return Synthesize(recipe, why); });
+        if (!recipe) return nullptr;
+        return std::make_unique<AudioClip>(AssetName(path), [recipe = std::move(*recipe)](std::string&) {
+            return std::optional<PcmBuffer>(synth_detail::RenderSynthRecipe(recipe));
+        });
     } else if (extension == ".wav") {
         pcm = LoadWav(path, error);
     } else {

@@ -13,65 +13,42 @@ std::string_view WithoutPadPrefix(std::string_view name) {
     return name.starts_with(kPadPrefix) ? name.substr(kPadPrefix.size()) : name;
 }
 
-// A name as one step of a JSON path ("/" and "~" are escaped there).
-std::string PathStep(const std::string& name) {
-    std::string out;
-    for (char c : name) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
-
 InputSource Key(const char* name) { return {InputSource::Kind::Key, *KeyCodeFromName(name)}; }
 InputSource Pad(int button) { return {InputSource::Kind::Pad, button}; }
 
-std::vector<InputSource> ReadSources(const Json& list, const std::string& at) {
-    if (!list.is_array()) throw FieldError("expected a list of keys or controller buttons", at);
+std::vector<InputSource> ReadSources(const JsonReader& list) {
+    const std::size_t count = list.List("a list of keys or controller buttons");
     std::vector<InputSource> out;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const std::string where = at + "/" + std::to_string(i);
-        if (!list[i].is_string()) throw FieldError("expected a key name, \"pad:<button>\" or \"mouse:<button>\"", where);
-        const std::string name = list[i].get<std::string>();
-        auto source = ParseInputSource(name);
-        if (!source) throw FieldError("no key, controller button or mouse button is called '" + name + "'", where);
+    for (std::size_t i = 0; i < count; ++i) {
+        const JsonReader item = list.Item(i);
+        if (!item.Value().is_string()) item.Fail("expected a key name, \"pad:<button>\" or \"mouse:<button>\"");
+        auto source = ParseInputSource(item.String());
+        if (!source) item.Fail("no key, controller button or mouse button is called " + Quoted(item.String()));
         out.push_back(*source);
     }
     return out;
 }
 
-AxisBinding ReadAxis(const Json& data, const std::string& at) {
-    if (!data.is_object())
-        throw FieldError("expected {\"constant\": v} or {\"negative\", \"positive\", \"stick\", \"deadZone\"}", at);
+AxisBinding ReadAxis(const JsonReader& data) {
+    data.Object("{\"constant\": v} or {\"negative\", \"positive\", \"stick\", \"deadZone\"}");
+    data.OnlyKeys({"constant", "negative", "positive", "stick", "deadZone"}, "an axis");
     AxisBinding axis;
-    for (const auto& [key, value] : data.items()) {
-        const std::string where = at + "/" + PathStep(key);
-        if (key == "constant") {
-            if (!value.is_number()) throw FieldError("expected a number from -1 to 1", where);
-            const float v = value.get<float>();
-            if (v < -1.0f || v > 1.0f) throw FieldError("expected a number from -1 to 1", where);
-            axis.constant = v;
-        } else if (key == "negative") {
-            axis.negative = ReadSources(value, where);
-        } else if (key == "positive") {
-            axis.positive = ReadSources(value, where);
-        } else if (key == "stick") {
-            const std::string name = value.is_string() ? value.get<std::string>() : std::string();
-            auto stick = ControllerAxisFromName(name);
-            if (!stick || !name.starts_with(kPadPrefix))
-                throw FieldError("expected \"pad:\" and leftx, lefty, rightx, righty, lefttrigger or righttrigger", where);
-            axis.stick = *stick;
-        } else if (key == "deadZone") {
-            if (!value.is_number() || value.get<float>() < 0.0f || value.get<float>() >= 1.0f)
-                throw FieldError("expected a number from 0 up to (not including) 1", where);
-            axis.deadZone = value.get<float>();
-        } else {
-            throw FieldError("unknown key '" + key + "' (constant, negative, positive, stick, deadZone)", where);
-        }
+    if (auto constant = data.Find("constant")) axis.constant = constant->Float(-1, 1);
+    if (auto negative = data.Find("negative")) axis.negative = ReadSources(*negative);
+    if (auto positive = data.Find("positive")) axis.positive = ReadSources(*positive);
+    if (auto stickValue = data.Find("stick")) {
+        const std::string name = stickValue->Value().is_string() ? stickValue->String() : std::string();
+        auto stick = ControllerAxisFromName(name);
+        if (!stick || !name.starts_with(kPadPrefix))
+            stickValue->Fail("expected \"pad:\" and leftx, lefty, rightx, righty, lefttrigger or righttrigger");
+        axis.stick = *stick;
+    }
+    if (auto deadZone = data.Find("deadZone")) {
+        axis.deadZone = deadZone->Float(0, 1);
+        if (axis.deadZone >= 1.0f) deadZone->Fail("expected a number from 0 up to (not including) 1");
     }
     if (axis.constant && (!axis.negative.empty() || !axis.positive.empty() || axis.stick >= 0))
-        throw FieldError("a constant axis takes no keys or stick", at);
+        data.Fail("a constant axis takes no keys or stick");
     return axis;
 }
 
@@ -131,25 +108,19 @@ InputBindings InputBindings::Defaults() {
 }
 
 InputBindings InputBindings::FromSection(const Json& section, InputBindings base) {
-    if (!section.is_object()) throw FieldError("expected {\"buttons\": {...}, \"axes\": {...}}");
-    for (const auto& [key, value] : section.items()) {
-        if (key == "buttons") {
-            if (!value.is_object()) throw FieldError("expected {\"Name\": [sources]}", "/buttons");
-            for (const auto& [name, sources] : value.items()) {
-                const std::string at = "/buttons/" + PathStep(name);
-                if (name.empty()) throw FieldError("a button needs a name", at);
-                base.buttons[name] = ReadSources(sources, at);
-            }
-        } else if (key == "axes") {
-            if (!value.is_object()) throw FieldError("expected {\"Name\": {axis}}", "/axes");
-            for (const auto& [name, axis] : value.items()) {
-                const std::string at = "/axes/" + PathStep(name);
-                if (name.empty()) throw FieldError("an axis needs a name", at);
-                base.axes[name] = ReadAxis(axis, at);
-            }
-        } else {
-            throw FieldError("unknown key '" + key + "' (buttons, axes)", "/" + PathStep(key));
-        }
+    const JsonReader in(section);
+    in.Object("{\"buttons\": {...}, \"axes\": {...}}").OnlyKeys({"buttons", "axes"}, "the input section");
+    if (auto buttons = in.Find("buttons")) {
+        buttons->Object("{\"Name\": [sources]}").EachMember([&](const std::string& name, const JsonReader& sources) {
+            if (name.empty()) sources.Fail("a button needs a name");
+            base.buttons[name] = ReadSources(sources);
+        });
+    }
+    if (auto axes = in.Find("axes")) {
+        axes->Object("{\"Name\": {axis}}").EachMember([&](const std::string& name, const JsonReader& axis) {
+            if (name.empty()) axis.Fail("an axis needs a name");
+            base.axes[name] = ReadAxis(axis);
+        });
     }
     return base;
 }

@@ -68,33 +68,6 @@ RGBA8 ToRGBA8(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
 
 bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
-// A key as it goes into a JSON pointer.
-std::string PointerKey(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return "/" + out;
-}
-
-void OnlyKeys(const Json& v, std::initializer_list<const char*> allowed, const char* what) {
-    for (const auto& [key, value] : v.items()) {
-        bool known = false;
-        for (const char* a : allowed) known = known || key == a;
-        if (!known) throw FieldError("unknown key '" + key + "' in " + what, PointerKey(key));
-    }
-}
-
-float NumberAt(const Json& v, const char* key) {
-    try {
-        return ReadNumber(v.at(key), key);
-    } catch (const FieldError& e) {
-        throw FieldError(e.what(), "/" + std::string(key));
-    }
-}
-
 }  // namespace
 
 // What one step needs to know about the emitter, worked out once.
@@ -404,45 +377,37 @@ void RegisterParticleTypes() { TypeRegistry::Global().Register<ParticleSystem>("
 // ---- Scene data
 
 void FieldTraits<ParticleRange>::Read(ParticleRange& field, const Json& v, ReferenceResolver&) {
+    const JsonReader in(v);
     if (v.is_number()) {
-        const float value = v.get<float>();
+        const float value = in.Float();
         field = {value, value};
         return;
     }
-    if (!v.is_array() || v.size() != 2) throw FieldError("expected a number or [min, max]");
-    const ParticleRange range{ReadNumber(v[0], "min"), ReadNumber(v[1], "max")};
-    if (range.min > range.max) throw FieldError("min is greater than max");
+    if (!v.is_array() || v.size() != 2) in.Fail("expected a number or [min, max]");
+    const ParticleRange range{in.Item(0).Float(), in.Item(1).Float()};
+    if (range.min > range.max) in.Fail("min is greater than max");
     field = range;
 }
 
 void FieldTraits<ParticleBurst>::Read(ParticleBurst& field, const Json& v, ReferenceResolver&) {
-    if (!v.is_object()) throw FieldError("expected a burst {\"time\": seconds, \"count\": n}");
-    OnlyKeys(v, {"time", "count"}, "a burst");
+    const JsonReader in(v);
+    in.Object("a burst {\"time\": seconds, \"count\": n}").OnlyKeys({"time", "count"}, "a burst");
     ParticleBurst burst;
-    if (v.contains("time")) burst.time = NumberAt(v, "time");
-    if (burst.time < 0) throw FieldError("a burst's time cannot be negative", "/time");
-    if (!v.contains("count")) throw FieldError("a burst needs a \"count\"");
-    const Json& count = v["count"];
-    if (!count.is_number_integer()) throw FieldError("expected an integer count", "/count");
-    if (count.get<long long>() < 0 || count.get<long long>() > ParticleSystem::kParticleLimit)
-        throw FieldError("a burst's count must be from 0 to " + std::to_string(ParticleSystem::kParticleLimit),
-                         "/count");
-    burst.count = count.get<int>();
+    if (auto time = in.Find("time")) burst.time = time->Float(0);
+    burst.count = in.Required("count", "the burst's count of particles").Integer(0, ParticleSystem::kParticleLimit);
     field = burst;
 }
 
 void FieldTraits<ParticleColorKey>::Read(ParticleColorKey& field, const Json& v, ReferenceResolver&) {
-    if (!v.is_object()) throw FieldError("expected a colour key {\"t\": 0..1, \"color\": colour}");
-    OnlyKeys(v, {"t", "color"}, "a colour key");
-    if (!v.contains("t")) throw FieldError("a colour key needs a \"t\"");
-    if (!v.contains("color")) throw FieldError("a colour key needs a \"color\"");
+    const JsonReader in(v);
+    in.Object("a colour key {\"t\": 0..1, \"color\": colour}").OnlyKeys({"t", "color"}, "a colour key");
     ParticleColorKey key;
-    key.t = NumberAt(v, "t");
-    if (key.t < 0 || key.t > 1) throw FieldError("a colour key's t must be from 0 to 1", "/t");
+    key.t = in.Required("t", "a time from 0 to 1").Float(0, 1);
+    const JsonReader color = in.Required("color", "a colour");
     try {
-        key.color = ReadColor(v["color"]);
+        key.color = ReadColor(color.Value());
     } catch (const FieldError& e) {
-        throw FieldError(e.what(), "/color");
+        throw FieldError(e.what(), color.At() / e.subpath);
     }
     field = key;
 }

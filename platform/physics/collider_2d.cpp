@@ -6,13 +6,24 @@
 #include "platform/physics/detail/world.hpp"
 
 namespace platform {
+namespace {
+
+// What Box2D can hold: its asserts (kept on in Debian's build) abort on a mass or inertia that is
+// not finite, which a shape of 1e20 units or a density of 1e38 gives. Within these, even at the
+// largest authored scale, mass and inertia stay far inside a float.
+constexpr Limits kLength{-1e4, 1e4};  // offsets and points, in units
+constexpr Limits kExtent{0, 1e4};     // sizes and radii
+constexpr Limits kDensity{0, 1e5};
+constexpr Limits kSurface{0, 1e3};    // friction and bounciness
+
+}  // namespace
 
 void Collider2D::Describe(Fields& f) {
     Component::Describe(f);
     f.Field("m_IsTrigger", m_IsTrigger);
-    f.Field("m_Friction", m_Friction);
-    f.Field("m_Bounciness", m_Bounciness);
-    f.Field("m_Density", m_Density);
+    f.Field("m_Friction", m_Friction, kSurface);
+    f.Field("m_Bounciness", m_Bounciness, kSurface);
+    f.Field("m_Density", m_Density, kDensity);
     f.Operation("SetTrigger", &Collider2D::SetTrigger);
 }
 
@@ -89,8 +100,8 @@ Bounds2D Collider2D::Bounds() const {
 
 void BoxCollider2D::Describe(Fields& f) {
     Collider2D::Describe(f);
-    f.Field("m_Offset", m_Offset);
-    f.Field("m_Size", m_Size);
+    f.Field("m_Offset", m_Offset, kLength);
+    f.Field("m_Size", m_Size, kExtent);
 }
 
 void BoxCollider2D::GetOutline(physics_detail::Outline& outline) const {
@@ -113,8 +124,8 @@ void BoxCollider2D::SetSize(Vector2 size) {
 
 void CircleCollider2D::Describe(Fields& f) {
     Collider2D::Describe(f);
-    f.Field("m_Offset", m_Offset);
-    f.Field("m_Radius", m_Radius);
+    f.Field("m_Offset", m_Offset, kLength);
+    f.Field("m_Radius", m_Radius, kExtent);
 }
 
 void CircleCollider2D::GetOutline(physics_detail::Outline& outline) const {
@@ -135,8 +146,8 @@ void CircleCollider2D::SetRadius(float radius) {
 
 void PolygonCollider2D::Describe(Fields& f) {
     Collider2D::Describe(f);
-    f.Field("m_Offset", m_Offset);
-    f.Field("m_Points", m_Points);
+    f.Field("m_Offset", m_Offset, kLength);
+    f.Field("m_Points", m_Points, kLength);
 }
 
 void PolygonCollider2D::GetOutline(physics_detail::Outline& outline) const {
@@ -153,8 +164,8 @@ void PolygonCollider2D::SetPoints(std::vector<Vector2> points) {
 
 void EdgeCollider2D::Describe(Fields& f) {
     Collider2D::Describe(f);
-    f.Field("m_Offset", m_Offset);
-    f.Field("m_Points", m_Points);
+    f.Field("m_Offset", m_Offset, kLength);
+    f.Field("m_Points", m_Points, kLength);
     f.Field("m_TwoSided", m_TwoSided);
 }
 

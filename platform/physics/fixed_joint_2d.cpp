@@ -10,8 +10,8 @@ void FixedJoint2D::Describe(Fields& f) {
     Component::Describe(f);
     f.Field("m_ConnectedBody", m_ConnectedBody);
     f.Field("m_EnableCollision", m_EnableCollision);
-    f.Field("m_Frequency", m_Frequency);
-    f.Field("m_DampingRatio", m_DampingRatio);
+    f.Field("m_Frequency", m_Frequency, Limits{-1e4, 1e4});
+    f.Field("m_DampingRatio", m_DampingRatio, Limits{-1e3, 1e3});
     f.Operation("SetConnectedBody", &FixedJoint2D::SetConnectedBody);
     f.Operation("SetFrequency", &FixedJoint2D::SetFrequency);
     f.Operation("SetDampingRatio", &FixedJoint2D::SetDampingRatio);

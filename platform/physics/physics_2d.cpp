@@ -39,32 +39,26 @@ void SetLayerPair(physics_detail::Settings& s, int a, int b, bool ignore) {
 
 // {"gravity": [x, y], "ignore": [["A", "B"], ...]}: a scene states its whole matrix.
 void ReadPhysicsSection(const Json& section) {
-    if (!section.is_object()) throw FieldError("expected an object with \"gravity\" and \"ignore\"");
+    const JsonReader in(section);
+    in.Object("an object with \"gravity\" and \"ignore\"").OnlyKeys({"gravity", "ignore"}, "the physics section");
     physics_detail::Settings next;
-    for (const auto& [key, value] : section.items()) {
-        if (key == "gravity") {
-            if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
-                throw FieldError("expected a 2D vector [x, y]", "/gravity");
-            next.gravity = {value[0].get<float>(), value[1].get<float>()};
-            if (!std::isfinite(next.gravity.x) || !std::isfinite(next.gravity.y))
-                throw FieldError("gravity must be finite", "/gravity");
-        } else if (key == "ignore") {
-            if (!value.is_array()) throw FieldError("expected a list of [layer, layer] pairs", "/ignore");
-            for (std::size_t i = 0; i < value.size(); ++i) {
-                const std::string at = "/ignore/" + std::to_string(i);
-                const Json& pair = value[i];
-                if (!pair.is_array() || pair.size() != 2) throw FieldError("expected a pair [layer, layer]", at);
-                int layers[2];
-                for (std::size_t k = 0; k < 2; ++k) {
-                    if (!pair[k].is_string()) throw FieldError("expected a layer name", at + "/" + std::to_string(k));
-                    layers[k] = Layers::NameToLayer(pair[k].get<std::string>());
-                    if (layers[k] < 0)
-                        throw FieldError("unknown layer '" + pair[k].get<std::string>() + "'", at + "/" + std::to_string(k));
-                }
-                SetLayerPair(next, layers[0], layers[1], true);
+    if (auto gravity = in.Find("gravity")) {
+        if (gravity->List("a 2D vector [x, y]") != 2) gravity->Fail("expected a 2D vector [x, y]");
+        // A hundred times the earth's pull either way keeps every force Box2D computes finite.
+        next.gravity = {gravity->Item(0).Float(-1000, 1000), gravity->Item(1).Float(-1000, 1000)};
+    }
+    if (auto ignore = in.Find("ignore")) {
+        const std::size_t count = ignore->List("a list of [layer, layer] pairs");
+        for (std::size_t i = 0; i < count; ++i) {
+            const JsonReader pair = ignore->Item(i);
+            if (!pair.Value().is_array() || pair.Value().size() != 2) pair.Fail("expected a pair [layer, layer]");
+            int layers[2];
+            for (std::size_t k = 0; k < 2; ++k) {
+                const JsonReader name = pair.Item(k);
+                layers[k] = Layers::NameToLayer(name.String());
+                if (layers[k] < 0) name.Fail("unknown layer " + Quoted(name.String()));
             }
-        } else {
-            throw FieldError("unknown key '" + key + "' of the physics section", "/" + key);
+            SetLayerPair(next, layers[0], layers[1], true);
         }
     }
     next.generation = GlobalSettings().generation + 1;

@@ -36,15 +36,22 @@ Json FieldTraits<BodyType2D>::Write(const BodyType2D& field) {
     return "dynamic";
 }
 
+namespace {
+// Kept where Box2D's sums of forces and masses stay finite.
+constexpr Limits kGravityScale{-1e3, 1e3};
+constexpr Limits kMass{0, 1e9};
+constexpr Limits kDamping{0, 1e6};
+}  // namespace
+
 void Rigidbody2D::Describe(Fields& f) {
     Component::Describe(f);
     f.Field("m_BodyType", m_BodyType);
     f.Field("m_Simulated", m_Simulated);
-    f.Field("m_GravityScale", m_GravityScale);
+    f.Field("m_GravityScale", m_GravityScale, kGravityScale);
     f.Field("m_FreezeRotation", m_FreezeRotation);
-    f.Field("m_Mass", m_Mass);
-    f.Field("m_LinearDamping", m_LinearDamping);
-    f.Field("m_AngularDamping", m_AngularDamping);
+    f.Field("m_Mass", m_Mass, kMass);
+    f.Field("m_LinearDamping", m_LinearDamping, kDamping);
+    f.Field("m_AngularDamping", m_AngularDamping, kDamping);
     f.Field("m_ContinuousCollision", m_ContinuousCollision);
     f.Operation("SetSimulated", &Rigidbody2D::SetSimulated);
     f.Operation("SetGravityScale", &Rigidbody2D::SetGravityScale);

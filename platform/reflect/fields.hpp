@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <stdexcept>
@@ -14,16 +15,11 @@
 
 #include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
+#include "platform/reflect/json_reader.hpp"
 #include "platform/reflect/variant.hpp"
 
 namespace platform {
 
-/// Thrown for a field value that does not fit; the loader adds the file and the JSON path.
-struct FieldError : std::runtime_error {
-    explicit FieldError(const std::string& what, std::string sub = {})
-        : std::runtime_error(what), subpath(std::move(sub)) {}
-    std::string subpath;  // JSON pointer below the field, for values inside lists
-};
 
 /// Resolves references while data is read: "#id" in the same file, "path" or "path#id" across files.
 class ReferenceResolver {
@@ -73,12 +69,22 @@ const FieldOps* OpsFor() {
     return &ops;
 }
 
+/// The range a numeric field (or every number of a vector or list field) must lie in, checked at load.
+struct Limits {
+    double min = -std::numeric_limits<double>::max();
+    double max = std::numeric_limits<double>::max();
+};
+
 struct FieldInfo {
     const char* name;
     const FieldOps* ops;
     std::ptrdiff_t offset;  // from the start of the described object
     bool required;
+    Limits limits;
 };
+
+/// Throws `FieldError` (at the number) unless every number in `value`, or in its lists, is within `limits`.
+void CheckLimits(const Json& value, const Limits& limits);
 
 /// A public operation, callable by name with at most a few arguments.
 struct OperationInfo {
@@ -107,6 +113,11 @@ public:
     void Field(const char* name, T& value, RequiredTag) {
         Add(name, OpsFor<T>(), &value, true);
     }
+    /// A number, vector or list of them whose every number must lie within `limits`.
+    template <class T>
+    void Field(const char* name, T& value, Limits limits) {
+        Add(name, OpsFor<T>(), &value, false, limits);
+    }
 
     template <class C, class R, class... A>
     void Operation(const char* name, R (C::*method)(A...)) {
@@ -121,8 +132,8 @@ public:
     std::vector<OperationInfo>& OperationList() { return m_operations; }
 
 private:
-    void Add(const char* name, const FieldOps* ops, const void* field, bool required) {
-        m_fields.push_back({name, ops, static_cast<const char*>(field) - m_base, required});
+    void Add(const char* name, const FieldOps* ops, const void* field, bool required, Limits limits = {}) {
+        m_fields.push_back({name, ops, static_cast<const char*>(field) - m_base, required, limits});
     }
 
     template <class C, class M, class... A>
@@ -197,16 +208,10 @@ struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
         else return "a number";
     }
     static void Read(T& field, const Json& v, ReferenceResolver&) {
-        if constexpr (std::is_same_v<T, bool>) {
-            if (!v.is_boolean()) throw FieldError("expected a boolean");
-            field = v.get<bool>();
-        } else if constexpr (std::is_integral_v<T>) {
-            if (!v.is_number_integer()) throw FieldError("expected an integer");
-            field = v.get<T>();
-        } else {
-            if (!v.is_number()) throw FieldError("expected a number");
-            field = v.get<T>();
-        }
+        const JsonReader in(v);
+        if constexpr (std::is_same_v<T, bool>) field = in.Bool();
+        else if constexpr (std::is_integral_v<T>) field = in.Integer<T>();
+        else field = static_cast<T>(in.Number(-std::numeric_limits<T>::max(), std::numeric_limits<T>::max()));
     }
     static void Copy(T& d, const T& s, const CloneMap&) { d = s; }
     static Json Write(const T& f) { return f; }
@@ -217,22 +222,23 @@ template <>
 struct FieldTraits<std::string> {
     static std::string Kind() { return "a string"; }
     static void Read(std::string& field, const Json& v, ReferenceResolver&) {
-        if (!v.is_string()) throw FieldError("expected a string");
-        field = v.get<std::string>();
+        field = JsonReader(v).String();
     }
     static void Copy(std::string& d, const std::string& s, const CloneMap&) { d = s; }
     static Json Write(const std::string& f) { return f; }
     static bool IsSet(const std::string&) { return true; }
 };
 
-float ReadNumber(const Json& v, const char* what);
+/// A finite number that fits a float (FieldError otherwise).
+float ReadNumber(const Json& v);
 
 template <>
 struct FieldTraits<Vector2> {
     static std::string Kind() { return "a 2D vector [x, y]"; }
     static void Read(Vector2& field, const Json& v, ReferenceResolver&) {
-        if (!v.is_array() || v.size() != 2) throw FieldError("expected a 2D vector [x, y]");
-        field = {ReadNumber(v[0], "x"), ReadNumber(v[1], "y")};
+        const JsonReader in(v);
+        if (!v.is_array() || v.size() != 2) in.Fail("expected a 2D vector [x, y]");
+        field = {in.Item(0).Float(), in.Item(1).Float()};
     }
     static void Copy(Vector2& d, const Vector2& s, const CloneMap&) { d = s; }
     static Json Write(const Vector2& f) { return Json::array({f.x, f.y}); }
@@ -243,8 +249,9 @@ template <>
 struct FieldTraits<Vector3> {
     static std::string Kind() { return "a vector [x, y] or [x, y, z]"; }
     static void Read(Vector3& field, const Json& v, ReferenceResolver&) {
-        if (!v.is_array() || v.size() < 2 || v.size() > 3) throw FieldError("expected a vector [x, y] or [x, y, z]");
-        field = {ReadNumber(v[0], "x"), ReadNumber(v[1], "y"), v.size() == 3 ? ReadNumber(v[2], "z") : 0.0f};
+        const JsonReader in(v);
+        if (!v.is_array() || v.size() < 2 || v.size() > 3) in.Fail("expected a vector [x, y] or [x, y, z]");
+        field = {in.Item(0).Float(), in.Item(1).Float(), v.size() == 3 ? in.Item(2).Float() : 0.0f};
     }
     static void Copy(Vector3& d, const Vector3& s, const CloneMap&) { d = s; }
     static Json Write(const Vector3& f) { return Json::array({f.x, f.y, f.z}); }
@@ -267,13 +274,12 @@ template <class T>
 struct FieldTraits<std::vector<T>> {
     static std::string Kind() { return "a list of " + FieldTraits<T>::Kind(); }
     static void Read(std::vector<T>& field, const Json& v, ReferenceResolver& r) {
-        if (!v.is_array()) throw FieldError("expected a list");
-        std::vector<T> out(v.size());
+        std::vector<T> out(JsonReader(v).List("a list"));
         for (std::size_t i = 0; i < v.size(); ++i) {
             try {
                 FieldTraits<T>::Read(out[i], v[i], r);
             } catch (const FieldError& e) {
-                throw FieldError(e.what(), "/" + std::to_string(i) + e.subpath);
+                throw FieldError(e.what(), JsonPointer() / i / e.subpath);
             }
         }
         field = std::move(out);

@@ -1,10 +1,10 @@
 #include "platform/reflect/loader.hpp"
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/core/layers.hpp"
+#include "platform/reflect/content_file.hpp"
 
 namespace platform {
 namespace {
@@ -17,17 +17,6 @@ std::map<std::string, AssetKindLoader>& AssetKinds() {
 std::map<std::string, SceneSectionHandler>& SceneSections() {
     static std::map<std::string, SceneSectionHandler> sections;
     return sections;
-}
-
-std::string KindOf(const Json& v) {
-    switch (v.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "a boolean";
-        case Json::value_t::string: return "a string";
-        case Json::value_t::array: return "a list";
-        case Json::value_t::object: return "an object";
-        default: return "a number";
-    }
 }
 
 std::string FirstFolder(const std::string& path) {
@@ -51,15 +40,14 @@ struct ContentLoader::FileState {
     struct Pending {
         Component* component;
         const TypeInfo* info;
-        const Json* data;
-        std::string path;
+        JsonReader data;
     };
     std::vector<Pending> pending;
     GameObject* root = nullptr;
     bool fieldsSet = false;
 
-    [[noreturn]] void Fail(const std::string& path, const std::string& what) const {
-        throw LoadError(displayPath + ": " + (path.empty() ? "/" : path) + ": " + what);
+    [[noreturn]] void Fail(const JsonPointer& path, const std::string& what) const {
+        throw LoadError(ContentMessage(displayPath, path, what));
     }
 };
 
@@ -90,24 +78,20 @@ std::string ContentLoader::AssetRootOf(const std::string& scenePath) {
 }
 
 std::string ContentLoader::FullPath(const std::string& relativePath) const {
-    return (std::filesystem::path(m_assetRoot) / relativePath).string();
+    // Resolve checks references first, for a message at their place; this holds for direct loads too.
+    std::string why;
+    if (auto full = ContentPath(m_assetRoot, relativePath, why)) return *full;
+    throw LoadError(OneLine(relativePath) + ": " + why);
 }
 
 ContentLoader::FileState& ContentLoader::Parse(const std::string& relativePath, const std::string& fullPath) {
     auto state = std::make_unique<FileState>();
     state->relativePath = relativePath;
     state->displayPath = fullPath;
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) throw LoadError(fullPath + ": cannot be read");
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        state->document = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
-        throw LoadError(fullPath + ": not valid JSON: " + what);
-    }
+    std::string error;
+    auto document = ReadJsonFile(fullPath, error);
+    if (!document) throw LoadError(OneLine(fullPath) + ": " + error);
+    state->document = std::move(*document);
     auto& slot = m_files[relativePath];
     slot = std::move(state);
     return *slot;
@@ -115,39 +99,48 @@ ContentLoader::FileState& ContentLoader::Parse(const std::string& relativePath, 
 
 void ContentLoader::LoadScene(const std::string& path) {
     const std::size_t assetMark = m_scene.AssetCount();
-    FileState& file = Parse("\x01scene", path);
-    const Json& doc = file.document;
-    if (!doc.is_object()) file.Fail("", "expected an object with \"objects\"");
+    try {
+        LoadSceneFile(path, assetMark);
+    } catch (const LoadError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // A library's own exception (a filesystem error, memory running out) is still a file that
+        // cannot be used, said the same way.
+        throw LoadError(OneLine(path) + ": cannot be loaded: " + OneLine(e.what()));
+    }
+}
 
-    if (doc.contains("layers")) {
-        const Json& layers = doc["layers"];
-        if (!layers.is_array()) file.Fail("/layers", "expected a list of layer names");
-        std::vector<std::string> names;
-        for (std::size_t i = 0; i < layers.size(); ++i) {
-            if (!layers[i].is_string()) file.Fail("/layers/" + std::to_string(i), "expected a layer name");
-            names.push_back(layers[i].get<std::string>());
+void ContentLoader::LoadSceneFile(const std::string& path, std::size_t assetMark) {
+    FileState& file = Parse("\x01scene", path);
+    const JsonReader doc(file.document);
+    try {
+        doc.Object("an object with \"objects\"");
+        if (auto layers = doc.Find("layers")) {
+            std::vector<std::string> names(layers->List("a list of layer names"));
+            if (names.size() > static_cast<std::size_t>(Layers::kMaxLayers)) layers->Fail("at most 32 layers");
+            for (std::size_t i = 0; i < names.size(); ++i) names[i] = layers->Item(i).Name("a layer name");
+            Layers::Define(std::move(names));
+        } else {
+            Layers::Define({"Default"});
         }
-        if (names.size() > static_cast<std::size_t>(Layers::kMaxLayers))
-            file.Fail("/layers", "at most 32 layers");
-        Layers::Define(std::move(names));
-    } else {
-        Layers::Define({"Default"});
+        doc.EachMember([&](const std::string& key, const JsonReader& value) {
+            if (key == "layers" || key == "objects") return;
+            auto handler = SceneSections().find(key);
+            if (handler == SceneSections().end()) value.Fail("unknown section " + Quoted(key));
+            try {
+                handler->second(value.Value());
+            } catch (const FieldError& e) {
+                throw FieldError(e.what(), value.At() / e.subpath);
+            }
+        });
+        doc.Required("objects", "a list of objects").List("a list of objects");
+    } catch (const FieldError& e) {
+        file.Fail(e.subpath, e.what());
     }
-    for (const auto& [key, value] : doc.items()) {
-        if (key == "layers" || key == "objects") continue;
-        auto handler = SceneSections().find(key);
-        if (handler == SceneSections().end()) file.Fail("/" + key, "unknown section '" + key + "'");
-        try {
-            handler->second(value);
-        } catch (const FieldError& e) {
-            file.Fail("/" + key + e.subpath, e.what());
-        }
-    }
-    if (!doc.contains("objects") || !doc["objects"].is_array()) file.Fail("/objects", "expected a list of objects");
 
     m_scene.BeginBatch();
     try {
-        LoadObjects(file, doc["objects"], "/objects", false);
+        LoadObjects(file, doc.Required("objects", "a list of objects"), false);
         SetFields(file);
     } catch (...) {
         m_scene.AbortBatch();
@@ -159,97 +152,99 @@ void ContentLoader::LoadScene(const std::string& path) {
     m_scene.EndBatch();
 }
 
-void ContentLoader::LoadObjects(FileState& file, const Json& objects, const std::string& path, bool asTemplates) {
-    for (std::size_t i = 0; i < objects.size(); ++i)
-        CreateObject(file, objects[i], path + "/" + std::to_string(i), nullptr, asTemplates);
+void ContentLoader::LoadObjects(FileState& file, const JsonReader& objects, bool asTemplates) {
+    for (std::size_t i = 0; i < objects.Value().size(); ++i) CreateObject(file, objects.Item(i), nullptr, asTemplates);
 }
 
-GameObject* ContentLoader::CreateObject(FileState& file, const Json& data, const std::string& path, Transform* parent,
-                                        bool asTemplate) {
-    if (!data.is_object()) file.Fail(path, "expected an object, got " + KindOf(data));
-    static const char* const kKeys[] = {"id",       "name",  "tag",        "layer",   "active",
-                                        "position", "rotation", "scale", "components", "children"};
-    for (const auto& [key, value] : data.items()) {
-        bool known = false;
-        for (const char* k : kKeys) known = known || key == k;
-        if (!known) file.Fail(path + "/" + key, "unknown key '" + key + "' of an object");
-    }
-    auto text = [&](const char* key, const std::string& fallback) {
-        if (!data.contains(key)) return fallback;
-        if (!data[key].is_string()) file.Fail(path + "/" + key, "expected a string, got " + KindOf(data[key]));
-        return data[key].get<std::string>();
+GameObject* ContentLoader::CreateObject(FileState& file, const JsonReader& root, Transform* parent, bool asTemplate) {
+    // Children are walked with a stack of our own, not by recursion, so no nesting can exhaust the
+    // call stack; the depth is still capped, for the transforms' sake.
+    struct Pending {
+        JsonReader data;
+        Transform* parent;
+        int depth;
     };
-    GameObject* object = m_scene.CreateObject(text("name", "GameObject"), parent, asTemplate);
-    if (!parent) file.root = file.root ? file.root : object;
-    object->SetTag(text("tag", "Untagged"));
-    if (data.contains("layer")) {
-        const std::string layer = text("layer", "Default");
-        const int index = Layers::NameToLayer(layer);
-        if (index < 0) file.Fail(path + "/layer", "unknown layer '" + layer + "'");
-        object->SetLayer(index);
-    }
-    if (data.contains("id")) {
-        const std::string id = text("id", "");
-        if (!file.ids.emplace(id, object).second) file.Fail(path + "/id", "the id '" + id + "' is used twice");
-    }
+    std::vector<Pending> stack{{root, parent, 0}};
+    std::vector<std::pair<GameObject*, bool>> activity;
+    GameObject* first = nullptr;
     try {
-        NullResolver none;
-        if (data.contains("position")) {
-            Vector3 p;
-            FieldTraits<Vector3>::Read(p, data["position"], none);
-            object->transform().SetLocalPosition(p);
-        }
-        if (data.contains("rotation")) {
-            if (!data["rotation"].is_number()) throw FieldError("expected a number of degrees", "/rotation");
-            object->transform().SetLocalRotation(data["rotation"].get<float>());
-        }
-        if (data.contains("scale")) {
-            const Json& s = data["scale"];
-            if (!s.is_array() || s.size() < 2 || s.size() > 3)
-                throw FieldError("expected a scale [x, y] or [x, y, z]", "/scale");
-            object->transform().SetLocalScale(
-                {ReadNumber(s[0], "x"), ReadNumber(s[1], "y"), s.size() == 3 ? ReadNumber(s[2], "z") : 1.0f});
+        while (!stack.empty()) {
+            const Pending next = stack.back();
+            stack.pop_back();
+            GameObject* made = CreateOne(file, next.data, next.parent, asTemplate);
+            if (!first) first = made;
+            if (auto active = next.data.Find("active")) activity.emplace_back(made, active->Bool());
+            if (auto children = next.data.Find("children")) {
+                const std::size_t count = children->List("a list of objects");
+                if (count > 0 && next.depth + 1 > kMaxObjectDepth)
+                    children->Fail("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+                // Pushed last to first, so that children are created in file order.
+                for (std::size_t i = count; i-- > 0;)
+                    stack.push_back({children->Item(i), &made->transform(), next.depth + 1});
+            }
         }
     } catch (const FieldError& e) {
-        file.Fail(path + (e.subpath.empty() ? "/position" : e.subpath), e.what());
+        file.Fail(e.subpath, e.what());
     }
-    if (data.contains("components")) {
-        const Json& components = data["components"];
-        if (!components.is_array()) file.Fail(path + "/components", "expected a list of components");
-        for (std::size_t i = 0; i < components.size(); ++i) {
-            const std::string at = path + "/components/" + std::to_string(i);
-            const Json& c = components[i];
-            if (!c.is_object()) file.Fail(at, "expected a component {\"type\": ...}");
-            if (!c.contains("type") || !c["type"].is_string()) file.Fail(at + "/type", "expected a type name");
-            const std::string typeName = c["type"].get<std::string>();
-            const TypeInfo* info = TypeRegistry::Global().Find(typeName);
+    // Activity last, so that children are created under a parent that is still active; backwards,
+    // so that each object's activity is set after that of everything below it.
+    for (auto it = activity.rbegin(); it != activity.rend(); ++it) it->first->SetActive(it->second);
+    return first;
+}
+
+GameObject* ContentLoader::CreateOne(FileState& file, const JsonReader& data, Transform* parent, bool asTemplate) {
+    data.Object("an object");
+    data.OnlyKeys({"id", "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"},
+                  "an object");
+    GameObject* object = m_scene.CreateObject(
+        data.Optional("name", std::string("GameObject"), &JsonReader::String), parent, asTemplate);
+    if (!parent) file.root = file.root ? file.root : object;
+    object->SetTag(data.Optional("tag", std::string("Untagged"), &JsonReader::String));
+    if (auto layer = data.Find("layer")) {
+        const int index = Layers::NameToLayer(layer->String());
+        if (index < 0) layer->Fail("unknown layer " + Quoted(layer->String()));
+        object->SetLayer(index);
+    }
+    if (auto id = data.Find("id")) {
+        if (!file.ids.emplace(id->String(), object).second) id->Fail("the id " + Quoted(id->String()) + " is used twice");
+    }
+    if (auto p = data.Find("position")) {
+        CheckLimits(p->Value(), kPositionLimits);
+        Vector3 position;
+        NullResolver none;
+        try {
+            FieldTraits<Vector3>::Read(position, p->Value(), none);
+        } catch (const FieldError& e) {
+            throw FieldError(e.what(), p->At() / e.subpath);
+        }
+        object->transform().SetLocalPosition(position);
+    }
+    if (auto r = data.Find("rotation")) object->transform().SetLocalRotation(r->Float(-kMaxDegrees, kMaxDegrees));
+    if (auto s = data.Find("scale")) {
+        const std::size_t n = s->List("a scale [x, y] or [x, y, z]");
+        if (n < 2 || n > 3) s->Fail("expected a scale [x, y] or [x, y, z]");
+        const auto axis = [&](std::size_t i) { return s->Item(i).Float(-kMaxScale, kMaxScale); };
+        object->transform().SetLocalScale({axis(0), axis(1), n == 3 ? axis(2) : 1.0f});
+    }
+    if (auto components = data.Find("components")) {
+        const std::size_t count = components->List("a list of components");
+        for (std::size_t i = 0; i < count; ++i) {
+            const JsonReader c = components->Item(i);
+            c.Object("a component {\"type\": ...}");
+            const JsonReader type = c.Required("type", "a component type name");
+            const TypeInfo* info = TypeRegistry::Global().Find(type.String());
             if (!info || info->kind != TypeInfo::Kind::Component)
-                file.Fail(at + "/type", "unknown component type '" + typeName + "'");
+                type.Fail("unknown component type " + Quoted(type.String()));
             std::unique_ptr<Object> made = info->create();
             std::unique_ptr<Component> component(static_cast<Component*>(made.release()));
-            if (c.contains("enabled")) {
-                if (!c["enabled"].is_boolean()) file.Fail(at + "/enabled", "expected a boolean");
-                component->SetEnabled(c["enabled"].get<bool>());
-            }
+            if (auto enabled = c.Find("enabled")) component->SetEnabled(enabled->Bool());
             Component* raw = object->AddComponent(std::move(component), info->callbacks);
-            if (c.contains("id")) {
-                if (!c["id"].is_string()) file.Fail(at + "/id", "expected a string");
-                const std::string id = c["id"].get<std::string>();
-                if (!file.ids.emplace(id, raw).second) file.Fail(at + "/id", "the id '" + id + "' is used twice");
+            if (auto id = c.Find("id")) {
+                if (!file.ids.emplace(id->String(), raw).second)
+                    id->Fail("the id " + Quoted(id->String()) + " is used twice");
             }
-            file.pending.push_back({raw, info, &c, at});
+            file.pending.push_back({raw, info, c});
         }
-    }
-    if (data.contains("children")) {
-        const Json& children = data["children"];
-        if (!children.is_array()) file.Fail(path + "/children", "expected a list of objects");
-        for (std::size_t i = 0; i < children.size(); ++i)
-            CreateObject(file, children[i], path + "/children/" + std::to_string(i), &object->transform(), asTemplate);
-    }
-    // Activity last, so that children are created under a parent that is still active.
-    if (data.contains("active")) {
-        if (!data["active"].is_boolean()) file.Fail(path + "/active", "expected a boolean");
-        object->SetActive(data["active"].get<bool>());
     }
     return object;
 }
@@ -261,21 +256,27 @@ void ContentLoader::SetFields(FileState& file) {
     for (const auto& p : file.pending) {
         // Fields were described from the most derived object's address.
         char* base = static_cast<char*>(dynamic_cast<void*>(p.component));
-        for (const auto& [key, value] : p.data->items()) {
-            if (key == "type" || key == "id" || key == "enabled") continue;
-            const FieldInfo* field = p.info->FindField(key);
-            if (!field) file.Fail(p.path + "/" + key, "unknown field '" + key + "' of " + p.info->name);
-            try {
-                field->ops->read(base + field->offset, value, resolver);
-            } catch (const FieldError& e) {
-                file.Fail(p.path + "/" + key + e.subpath, e.what());
-            }
-        }
+        ReadFields(file, *p.info, base, p.data, {"type", "id", "enabled"}, resolver);
         for (const auto& field : p.info->fields) {
             if (field.required && !field.ops->isSet(base + field.offset))
-                file.Fail(p.path, "the reference " + std::string(field.name) + " of " + p.info->name + " must be set");
+                file.Fail(p.data.At(), "the reference " + std::string(field.name) + " of " + p.info->name + " must be set");
         }
     }
+}
+
+void ContentLoader::ReadFields(FileState& file, const TypeInfo& info, char* base, const JsonReader& data,
+                               std::initializer_list<std::string_view> skip, ReferenceResolver& resolver) {
+    data.EachMember([&](const std::string& key, const JsonReader& value) {
+        if (std::find(skip.begin(), skip.end(), key) != skip.end()) return;
+        const FieldInfo* field = info.FindField(key);
+        if (!field) file.Fail(value.At(), "unknown field " + Quoted(key) + " of " + info.name);
+        try {
+            CheckLimits(value.Value(), field->limits);
+            field->ops->read(base + field->offset, value.Value(), resolver);
+        } catch (const FieldError& e) {
+            file.Fail(value.At() / e.subpath, e.what());
+        }
+    });
 }
 
 Object* ContentLoader::Resolve(FileState& from, const std::string& reference) {
@@ -285,21 +286,31 @@ Object* ContentLoader::Resolve(FileState& from, const std::string& reference) {
     if (path.empty() || path == from.relativePath) {
         if (id.empty()) throw FieldError("expected a reference \"#id\"");
         auto it = from.ids.find(id);
-        if (it == from.ids.end()) throw FieldError("reference to nothing: no object or component has the id '" + id + "'");
+        if (it == from.ids.end())
+            throw FieldError("reference to nothing: no object or component has the id " + Quoted(id));
         return it->second;
     }
-    if (!std::filesystem::exists(FullPath(path))) throw FieldError("reference to nothing: there is no file '" + path + "'");
+    std::string why;
+    const auto full = ContentPath(m_assetRoot, path, why);
+    if (!full) throw FieldError("the reference " + Quoted(path) + " " + why);
+    std::error_code ec;
+    const auto status = std::filesystem::status(*full, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        throw FieldError("reference to nothing: there is no file " + Quoted(path));
+    if (ec) throw FieldError("the reference " + Quoted(path) + " cannot be read (" + ec.message() + ")");
+    if (status.type() != std::filesystem::file_type::regular)
+        throw FieldError("the reference " + Quoted(path) + " is not a regular file (a folder, a device or a FIFO)");
     const std::string folder = FirstFolder(path);
     if (folder == "templates") {
         GameObject* root = LoadTemplate(path);
         if (id.empty()) return root;
         FileState& file = *m_files.at(path);
         auto it = file.ids.find(id);
-        if (it == file.ids.end()) throw FieldError("reference to nothing: " + path + " has no id '" + id + "'");
+        if (it == file.ids.end()) throw FieldError("reference to nothing: " + path + " has no id " + Quoted(id));
         return it->second;
     }
     if (folder == "scenes") throw FieldError("a scene cannot be referenced");
-    if (!id.empty()) throw FieldError("only templates have ids to refer to ('" + reference + "')");
+    if (!id.empty()) throw FieldError("only templates have ids to refer to (" + Quoted(reference) + ")");
     return LoadAsset(path);
 }
 
@@ -307,7 +318,7 @@ GameObject* ContentLoader::LoadTemplate(const std::string& relativePath) {
     if (auto it = m_files.find(relativePath); it != m_files.end() && it->second->root) return it->second->root;
     FileState& file = Parse(relativePath, FullPath(relativePath));
     m_scene.BeginBatch();  // templates never wake; the batch only lets a failed load drop them
-    CreateObject(file, file.document, "", nullptr, true);
+    CreateObject(file, JsonReader(file.document), nullptr, true);
     m_scene.EndBatch();
     SetFields(file);
     return file.root;
@@ -320,34 +331,35 @@ Object* ContentLoader::LoadAsset(const std::string& relativePath) {
     std::unique_ptr<Object> asset;
     if (auto kind = AssetKinds().find(folder); kind != AssetKinds().end()) {
         std::string error;
-        asset = kind->second(full, error);
-        if (!asset) throw LoadError(full + ": " + error);
+        try {
+            asset = kind->second(full, error);
+        } catch (const LoadError&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw LoadError(OneLine(full) + ": cannot be loaded: " + OneLine(e.what()));
+        }
+        if (!asset) throw LoadError(OneLine(full) + ": " + OneLine(error));
     } else {
         FileState& file = Parse(relativePath, full);
-        const Json& doc = file.document;
-        if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string())
-            file.Fail("/type", "expected a data asset {\"type\": ...}");
-        const std::string typeName = doc["type"].get<std::string>();
-        const TypeInfo* info = TypeRegistry::Global().Find(typeName);
-        if (!info || info->kind != TypeInfo::Kind::DataAsset)
-            file.Fail("/type", "unknown data asset type '" + typeName + "'");
+        const JsonReader doc(file.document);
+        const TypeInfo* info = nullptr;
+        try {
+            doc.Object("a data asset {\"type\": ...}");
+            const JsonReader type = doc.Required("type", "a data asset type name");
+            info = TypeRegistry::Global().Find(type.String());
+            if (!info || info->kind != TypeInfo::Kind::DataAsset)
+                type.Fail("unknown data asset type " + Quoted(type.String()));
+        } catch (const FieldError& e) {
+            file.Fail(e.subpath, e.what());
+        }
         asset = info->create();
         static_cast<DataAsset*>(asset.get())->SetAssetPath(relativePath);
         FileResolver resolver([this, &file](const std::string& ref) { return Resolve(file, ref); });
         char* base = static_cast<char*>(dynamic_cast<void*>(asset.get()));
-        for (const auto& [key, value] : doc.items()) {
-            if (key == "type") continue;
-            const FieldInfo* field = info->FindField(key);
-            if (!field) file.Fail("/" + key, "unknown field '" + key + "' of " + info->name);
-            try {
-                field->ops->read(base + field->offset, value, resolver);
-            } catch (const FieldError& e) {
-                file.Fail("/" + key + e.subpath, e.what());
-            }
-        }
+        ReadFields(file, *info, base, doc, {"type"}, resolver);
         for (const auto& field : info->fields) {
             if (field.required && !field.ops->isSet(base + field.offset))
-                file.Fail("", "the reference " + std::string(field.name) + " of " + info->name + " must be set");
+                file.Fail(JsonPointer(), "the reference " + std::string(field.name) + " of " + info->name + " must be set");
         }
     }
     Object* raw = m_scene.Adopt(std::move(asset));

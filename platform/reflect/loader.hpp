@@ -9,12 +9,14 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "platform/core/scene.hpp"
+#include "platform/reflect/json_reader.hpp"
 #include "platform/reflect/registry.hpp"
 
 namespace platform {
@@ -30,9 +32,18 @@ using AssetKindLoader = std::function<std::unique_ptr<Object>(const std::string&
 void RegisterAssetKind(const std::string& folder, AssetKindLoader loader);
 
 /// Handlers of the top-level sections of a scene file other than "objects" and "layers" (the
-/// physics layer matrix, input bindings). They throw `FieldError` for bad data.
+/// physics layer matrix, input bindings). They throw `FieldError` for bad data, at a pointer below
+/// the section (read the section through a `JsonReader`).
 using SceneSectionHandler = std::function<void(const Json& section)>;
 void RegisterSceneSection(const std::string& key, SceneSectionHandler handler);
+
+/// How deep objects may nest in a scene or template ("children" of "children" ...).
+inline constexpr int kMaxObjectDepth = 64;
+/// What an authored transform may hold: positions, scales and rotations (degrees) far beyond any
+/// level, yet small enough that the physics layer's sizes and masses stay finite.
+inline constexpr Limits kPositionLimits{-1e6, 1e6};
+inline constexpr float kMaxScale = 1e3f;
+inline constexpr float kMaxDegrees = 1e6f;
 
 class ContentLoader {
 public:
@@ -54,11 +65,15 @@ public:
 private:
     struct FileState;
     FileState& Parse(const std::string& relativePath, const std::string& fullPath);
+    void LoadSceneFile(const std::string& path, std::size_t assetMark);
     Object* Resolve(FileState& from, const std::string& reference);
-    void LoadObjects(FileState& file, const Json& objects, const std::string& path, bool asTemplates);
-    GameObject* CreateObject(FileState& file, const Json& data, const std::string& path, Transform* parent,
-                             bool asTemplate);
+    void LoadObjects(FileState& file, const JsonReader& objects, bool asTemplates);
+    /// An object and all of its children, depth first in file order.
+    GameObject* CreateObject(FileState& file, const JsonReader& data, Transform* parent, bool asTemplate);
+    GameObject* CreateOne(FileState& file, const JsonReader& data, Transform* parent, bool asTemplate);
     void SetFields(FileState& file);
+    void ReadFields(FileState& file, const TypeInfo& info, char* base, const JsonReader& data,
+                    std::initializer_list<std::string_view> skip, ReferenceResolver& resolver);
     std::string FullPath(const std::string& relativePath) const;
 
     Scene& m_scene;

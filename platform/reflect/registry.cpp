@@ -84,9 +84,23 @@ Object* AdaptReference(Object* found, bool (*fits)(Object*), Object* (*pick)(Obj
     return pick(found);
 }
 
-float ReadNumber(const Json& v, const char* what) {
-    if (!v.is_number()) throw FieldError(std::string("expected a number for ") + what);
-    return v.get<float>();
+float ReadNumber(const Json& v) { return JsonReader(v).Float(); }
+
+void CheckLimits(const Json& value, const Limits& limits) {
+    const JsonReader in(value);
+    if (value.is_number()) {
+        in.Number(limits.min, limits.max);
+        return;
+    }
+    if (!value.is_array()) return;  // the field's own reading says what it expected
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const JsonReader item = in.Item(i);
+        if (item.Value().is_number()) item.Number(limits.min, limits.max);
+        // One more level for lists of vectors; anything deeper is refused by the field's reading.
+        else if (item.Value().is_array())
+            for (std::size_t k = 0; k < item.Value().size(); ++k)
+                if (item.Value()[k].is_number()) item.Item(k).Number(limits.min, limits.max);
+    }
 }
 
 Color ReadColor(const Json& v) {
@@ -103,8 +117,9 @@ Color ReadColor(const Json& v) {
             return {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
         }
     } else if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
-        return {ReadNumber(v[0], "red"), ReadNumber(v[1], "green"), ReadNumber(v[2], "blue"),
-                v.size() == 4 ? ReadNumber(v[3], "alpha") : 1.0f};
+        const JsonReader in(v);
+        return {in.Item(0).Float(0, 1), in.Item(1).Float(0, 1), in.Item(2).Float(0, 1),
+                v.size() == 4 ? in.Item(3).Float(0, 1) : 1.0f};
     }
     throw FieldError("expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]");
 }

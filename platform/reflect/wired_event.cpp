@@ -53,36 +53,32 @@ void WiredEventBase::RaiseWith(std::span<const Variant> args) {
 namespace detail {
 
 void ReadWiredListeners(WiredEventBase& field, const Json& v, ReferenceResolver& r, int eventArity) {
-    if (!v.is_array()) throw FieldError("expected a list of listeners [{\"target\": \"#id\", \"call\": \"Operation\"}]");
+    const JsonReader in(v);
+    const std::size_t count = in.List("a list of listeners [{\"target\": \"#id\", \"call\": \"Operation\"}]");
     std::vector<WiredListener> listeners;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        const std::string at = "/" + std::to_string(i);
-        const Json& item = v[i];
-        if (!item.is_object()) throw FieldError("expected a listener {\"target\", \"call\", \"arg\"}", at);
-        for (const auto& [key, value] : item.items()) {
-            if (key != "target" && key != "call" && key != "arg")
-                throw FieldError("unknown key '" + key + "' (a listener has target, call and arg)", at + "/" + key);
-        }
-        if (!item.contains("target") || !item["target"].is_string())
-            throw FieldError("expected a reference \"#id\"", at + "/target");
-        if (!item.contains("call") || !item["call"].is_string())
-            throw FieldError("expected an operation name", at + "/call");
+    for (std::size_t i = 0; i < count; ++i) {
+        const JsonReader item = in.Item(i);
+        item.Object("a listener {\"target\", \"call\", \"arg\"}").OnlyKeys({"target", "call", "arg"}, "a listener");
+        const JsonReader targetValue = item.Required("target", "a reference \"#id\"");
+        const JsonReader callValue = item.Required("call", "an operation name");
+        if (!targetValue.Value().is_string()) targetValue.Fail("expected a reference \"#id\"");
+        if (!callValue.Value().is_string()) callValue.Fail("expected an operation name");
         Object* found = nullptr;
         try {
-            found = r.Resolve(item["target"].get<std::string>());
+            found = r.Resolve(targetValue.String());
         } catch (const FieldError& e) {
-            throw FieldError(e.what(), at + "/target");
+            throw FieldError(e.what(), targetValue.At() / e.subpath);
         }
-        std::string call = item["call"].get<std::string>();
+        std::string call = callValue.String();
         std::string typeName;
         if (auto dot = call.find('.'); dot != std::string::npos) {
             typeName = call.substr(0, dot);
             call = call.substr(dot + 1);
         }
         std::optional<Variant> argument;
-        if (item.contains("arg")) {
-            argument = VariantFromJson(item["arg"]);
-            if (!argument) throw FieldError("expected a boolean, number or string", at + "/arg");
+        if (auto arg = item.Find("arg")) {
+            argument = VariantFromJson(arg->Value());
+            if (!argument) arg->Fail("expected a boolean, number or string");
         }
         Object* callee = nullptr;
         if (argument) {
@@ -91,9 +87,9 @@ void ReadWiredListeners(WiredEventBase& field, const Json& v, ReferenceResolver&
             callee = Callee(found, typeName, call, eventArity);
             if (!callee && eventArity != 0) callee = Callee(found, typeName, call, 0);
         }
-        if (!callee) throw FieldError("the target has no operation " + item["call"].get<std::string>() +
-                                          (argument ? " taking one argument" : ""),
-                                      at + "/call");
+        if (!callee)
+            callValue.Fail("the target has no operation " + Quoted(callValue.String()) +
+                           (argument ? " taking one argument" : ""));
         listeners.push_back({Ref<Object>(callee), call, argument});
     }
     field.Listeners() = std::move(listeners);

@@ -73,42 +73,38 @@ void DisplaySettings::Set(DisplaySettings settings) {
 DisplaySettings DisplaySettings::FromJson(const Json& section) {
     DisplaySettings settings;
     if (section.is_null()) return settings;
-    if (!section.is_object())
-        throw FieldError(R"(expected {"referenceResolution": [width, height], "title": "..."})");
-    for (const auto& [key, value] : section.items()) {
-        if (key == "referenceResolution") {
-            const auto side = [&value](std::size_t i) {
-                return value[i].is_number_integer() && value[i].get<long long>() >= 1 &&
-                       value[i].get<long long>() <= kMaxSide;
-            };
-            if (!value.is_array() || value.size() != 2 || !side(0) || !side(1))
-                throw FieldError("expected [width, height] in whole pixels from 1 to 16384",
-                                 "/referenceResolution");
-            settings.referenceWidth = value[0].get<int>();
-            settings.referenceHeight = value[1].get<int>();
-        } else if (key == "title") {
-            if (!value.is_string()) throw FieldError("expected the window's title as a string", "/title");
-            settings.title = value.get<std::string>();
-        } else {
-            throw FieldError("unknown key '" + key + "' (known: referenceResolution, title)", "/" + key);
-        }
+    const JsonReader in(section);
+    in.Object(R"({"referenceResolution": [width, height], "title": "..."})")
+        .OnlyKeys({"referenceResolution", "title"}, "the display section");
+    if (auto resolution = in.Find("referenceResolution")) {
+        const auto side = [&](std::size_t i) {
+            const Json& v = resolution->Value()[i];
+            return v.is_number_integer() && v.get<long long>() >= 1 && v.get<long long>() <= kMaxSide;
+        };
+        if (!resolution->Value().is_array() || resolution->Value().size() != 2 || !side(0) || !side(1))
+            resolution->Fail("expected [width, height] in whole pixels from 1 to 16384");
+        settings.referenceWidth = resolution->Item(0).Integer<int>();
+        settings.referenceHeight = resolution->Item(1).Integer<int>();
+    }
+    if (auto title = in.Find("title")) {
+        if (!title->Value().is_string()) title->Fail("expected the window's title as a string");
+        settings.title = title->String();
     }
     return settings;
 }
 
 std::vector<std::string> SortingLayersFromJson(const Json& section) {
     if (section.is_null()) return {"Default"};
-    if (!section.is_array()) throw FieldError("expected a list of sorting layer names, back to front");
+    const JsonReader in(section);
+    const std::size_t count = in.List("a list of sorting layer names, back to front");
     std::vector<std::string> names;
     std::set<std::string, std::less<>> seen;
-    for (std::size_t i = 0; i < section.size(); ++i) {
-        const std::string at = "/" + std::to_string(i);
-        if (!section[i].is_string() || section[i].get<std::string>().empty())
-            throw FieldError("expected a sorting layer name", at);
-        std::string name = section[i].get<std::string>();
-        if (!seen.insert(name).second)
-            throw FieldError("the sorting layer '" + name + "' is named twice", at);
-        names.push_back(std::move(name));
+    for (std::size_t i = 0; i < count; ++i) {
+        const JsonReader item = in.Item(i);
+        if (!item.Value().is_string() || item.String().empty()) item.Fail("expected a sorting layer name");
+        const std::string& name = item.String();
+        if (!seen.insert(name).second) item.Fail("the sorting layer " + Quoted(name) + " is named twice");
+        names.push_back(name);
     }
     return names;
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/reflect/content_file.hpp"
 #include "platform/reflect/fields.hpp"
 #include "platform/render/render_service.hpp"
 
@@ -23,8 +24,6 @@ float QuantiseFringe(float fringe) {
     fringe = Mathf::Clamp(fringe, kSmallestFringe, kLargestFringe);
     return std::exp2(std::round(std::log2(fringe) * kFringeStepsPerOctave) / kFringeStepsPerOctave);
 }
-
-constexpr std::streamsize kMaxSpriteBytes = 16 << 20;
 
 // References from scene data name sprites from the asset root ("sprites/coin.json"); keep that form so
 // that messages and written-back data read the same.
@@ -90,41 +89,16 @@ std::unique_ptr<Sprite> LoadSpriteFile(const std::string& fullPath, std::string&
         if (!image) return nullptr;
         return std::make_unique<Sprite>(AssetPathOf(fullPath), std::move(*image));
     }
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) {
-        error = "cannot be read";
-        return nullptr;
-    }
-    std::string text;
-    char buffer[8192];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (static_cast<std::streamsize>(text.size()) > kMaxSpriteBytes) {
-            error = "larger than 16 MiB: not a sprite";
-            return nullptr;
-        }
-    }
-    if (in.bad()) {
-        error = "cannot be read";
-        return nullptr;
-    }
-    Json document;
-    try {
-        document = Json::parse(text);
-    } catch (const Json::exception& e) {
-        std::string what = e.what();
-        if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
-        error = "not valid JSON: " + what;
-        return nullptr;
-    }
-    if (document.is_object() && document.contains("image")) {
+    const auto document = ReadJsonFile(fullPath, error);
+    if (!document) return nullptr;
+    if (document->is_object() && document->contains("image")) {
         const auto slash = fullPath.rfind('/');
         std::optional<SpriteImage> image = SpriteImage::FromJson(
-            document, slash == std::string::npos ? "." : fullPath.substr(0, slash), error);
+            *document, slash == std::string::npos ? "." : fullPath.substr(0, slash), error);
         if (!image) return nullptr;
         return std::make_unique<Sprite>(AssetPathOf(fullPath), std::move(*image));
     }
-    std::optional<VectorArt> art = VectorArt::Parse(document, error);
+    std::optional<VectorArt> art = VectorArt::Parse(*document, error);
     if (!art) return nullptr;
     return std::make_unique<Sprite>(AssetPathOf(fullPath), std::move(*art));
 }

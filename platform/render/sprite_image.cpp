@@ -4,18 +4,18 @@
 #include <SDL_image.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <string_view>
 
+#include "platform/reflect/content_file.hpp"
+#include "platform/reflect/json_reader.hpp"
 #include "platform/render/png.hpp"
 
 namespace platform {
 namespace {
 
-constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
 constexpr int kMaxSide = 16384;
-constexpr double kMaxWorldSize = 10000;
+constexpr float kMinWorldSize = 1e-4f;
+constexpr float kMaxWorldSize = 10000;
 
 bool EndsWith(const std::string& text, const char* suffix) {
     const std::string_view s(suffix);
@@ -26,22 +26,9 @@ bool EndsWith(const std::string& text, const char* suffix) {
 }
 
 bool ReadFile(const std::string& path, std::vector<char>& bytes, std::string& error) {
-    std::error_code code;
-    if (!std::filesystem::is_regular_file(path, code)) {
-        error = std::filesystem::exists(path, code) ? "not a regular file" : "cannot be read: no such file";
-        return false;
-    }
-    const std::uintmax_t size = std::filesystem::file_size(path, code);
-    if (code || size > kMaxFileBytes) {
-        error = code ? "cannot be read" : "larger than 16 MiB: not a sprite picture";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    bytes.resize(static_cast<std::size_t>(size));
-    if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-        error = "cannot be read";
-        return false;
-    }
+    const std::optional<std::string> text = ReadContentFile(path, error);
+    if (!text) return false;
+    bytes.assign(text->begin(), text->end());
     return true;
 }
 
@@ -64,12 +51,6 @@ SurfacePtr DecodeSvg(const std::vector<char>& svg, int width, int height) {
 
 bool SideOk(int side) {
     return side >= 1 && side <= kMaxSide;
-}
-
-bool PositivePair(const nlohmann::json& value, double limit) {
-    return value.is_array() && value.size() == 2 && value[0].is_number() && value[1].is_number() &&
-           value[0].get<double>() > 0 && value[1].get<double>() > 0 && value[0].get<double>() <= limit &&
-           value[1].get<double>() <= limit;
 }
 
 }  // namespace
@@ -122,58 +103,42 @@ std::optional<SpriteImage> SpriteImage::Load(const std::string& path, std::strin
 
 std::optional<SpriteImage> SpriteImage::FromJson(const nlohmann::json& sprite, const std::string& directory,
                                                  std::string& error) {
-    if (!sprite.is_object() || !sprite.contains("image") || !sprite["image"].is_string()) {
-        error = "/image: expected the picture's file name, beside the sprite file";
-        return std::nullopt;
-    }
-    const std::string file = sprite["image"].get<std::string>();
-    if (file.empty() || file.find('/') != std::string::npos || file.find('\\') != std::string::npos) {
-        error = "/image: expected a file name beside the sprite file, without folders";
-        return std::nullopt;
-    }
-    for (const auto& [key, value] : sprite.items()) {
-        if (key != "image" && key != "size" && key != "pixelsPerUnit" && key != "pivot" && key != "name") {
-            error = "/" + key + ": unknown key (known: image, size, pixelsPerUnit, pivot, name)";
+    try {
+        const JsonReader reader(sprite);
+        reader.Object("a sprite").OnlyKeys({"image", "size", "pixelsPerUnit", "pivot", "name"}, "a picture sprite");
+        const JsonReader image = reader.Required("image", "the picture's file name, beside the sprite file");
+        const std::string& file = image.Name("the picture's file name");
+        if (file.find('/') != std::string::npos || file.find('\\') != std::string::npos)
+            image.Fail("expected a file name beside the sprite file, without folders");
+        if (reader.Has("size") && reader.Has("pixelsPerUnit"))
+            reader.Required("pixelsPerUnit", "").Fail("give either size or pixelsPerUnit, not both");
+
+        std::string why;
+        std::optional<SpriteImage> loaded = Load(directory + "/" + file, why);
+        if (!loaded) {
+            error = "image: " + file + ": " + why;
             return std::nullopt;
         }
-    }
-    if (sprite.contains("size") && sprite.contains("pixelsPerUnit")) {
-        error = "/pixelsPerUnit: give either size or pixelsPerUnit, not both";
+        if (auto size = reader.Find("size")) {
+            if (size->List("[width, height] in world units") != 2) size->Fail("expected [width, height] in world units");
+            loaded->m_width = size->Item(0).Float(kMinWorldSize, kMaxWorldSize);
+            loaded->m_height = size->Item(1).Float(kMinWorldSize, kMaxWorldSize);
+        } else if (auto ppu = reader.Find("pixelsPerUnit")) {
+            const double pixelsPerUnit = ppu->Number(0.01, 100000);
+            loaded->m_width = static_cast<float>(loaded->m_pixelWidth / pixelsPerUnit);
+            loaded->m_height = static_cast<float>(loaded->m_pixelHeight / pixelsPerUnit);
+        }
+        if (auto pivot = reader.Find("pivot")) {
+            if (pivot->List("[x, y] as fractions of the picture from its bottom-left corner") != 2)
+                pivot->Fail("expected [x, y] as fractions of the picture from its bottom-left corner");
+            loaded->m_pivotX = pivot->Item(0).Float(-100, 100);
+            loaded->m_pivotY = pivot->Item(1).Float(-100, 100);
+        }
+        return loaded;
+    } catch (const FieldError& e) {
+        error = PointerText(e.subpath) + ": " + e.what();
         return std::nullopt;
     }
-    std::string why;
-    std::optional<SpriteImage> image = Load(directory + "/" + file, why);
-    if (!image) {
-        error = "image: " + file + ": " + why;
-        return std::nullopt;
-    }
-    if (sprite.contains("size")) {
-        if (!PositivePair(sprite["size"], kMaxWorldSize)) {
-            error = "/size: expected [width, height] in world units, above 0 and at most 10000";
-            return std::nullopt;
-        }
-        image->m_width = sprite["size"][0].get<float>();
-        image->m_height = sprite["size"][1].get<float>();
-    } else if (sprite.contains("pixelsPerUnit")) {
-        const nlohmann::json& ppu = sprite["pixelsPerUnit"];
-        if (!ppu.is_number() || !(ppu.get<double>() >= 0.01 && ppu.get<double>() <= 100000)) {
-            error = "/pixelsPerUnit: expected a number from 0.01 to 100000";
-            return std::nullopt;
-        }
-        image->m_width = static_cast<float>(image->m_pixelWidth / ppu.get<double>());
-        image->m_height = static_cast<float>(image->m_pixelHeight / ppu.get<double>());
-    }
-    if (sprite.contains("pivot")) {
-        const nlohmann::json& pivot = sprite["pivot"];
-        if (!pivot.is_array() || pivot.size() != 2 || !pivot[0].is_number() || !pivot[1].is_number() ||
-            std::fabs(pivot[0].get<double>()) > 100 || std::fabs(pivot[1].get<double>()) > 100) {
-            error = "/pivot: expected [x, y] as fractions of the picture from its bottom-left corner";
-            return std::nullopt;
-        }
-        image->m_pivotX = pivot[0].get<float>();
-        image->m_pivotY = pivot[1].get<float>();
-    }
-    return image;
 }
 
 SurfacePtr SpriteImage::Rasterise(int width, int height, std::string& error) const {

@@ -1,5 +1,5 @@
-// Vector-art sprites: the JSON drawing format, its parser, and the tessellator that turns a drawing into
-// coloured triangles ready for the renderer.
+// Vector-art sprites: the JSON drawing format, read in vector_art_reader.cpp, and the tessellator
+// (vector_art.cpp) that turns a drawing into coloured triangles ready for the renderer.
 #pragma once
 
 #include <cstddef>
@@ -60,7 +60,7 @@ struct VectorMesh {
 
 class VectorArt {
 public:
-    // Opaque here; only vector_art.cpp needs its layout.
+    // Opaque here; its layout is in vector_shape.hpp, for the reader and the tessellator.
     struct Shape;
 
     // On failure, returns nullopt and sets `error` to "<json pointer>: <what is wrong>".

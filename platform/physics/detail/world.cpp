@@ -394,6 +394,14 @@ void World::BuildShapes(Collider2D& c, Emit&& emit) {
         const Vector3 w = m.Apply(Vector3(p));
         return b2Vec2(w.x, w.y);
     };
+    // Scales multiply down a tree, so sizes the loader let through can still grow past what Box2D's
+    // float sums hold (its asserts abort on an inertia that is not finite): such a shape is left out.
+    constexpr float kMaxExtent = 1e5f;
+    const auto tooLarge = [this, &c](const b2Vec2& q) {
+        if (std::fabs(q.x) <= kMaxExtent && std::fabs(q.y) <= kMaxExtent) return false;
+        Warn(c, "it reaches beyond 100000 units, more than the physics can simulate");
+        return true;
+    };
 
     switch (outline.kind) {
         case Outline::Kind::Circle: {
@@ -401,6 +409,7 @@ void World::BuildShapes(Collider2D& c, Emit&& emit) {
             const float radius = std::fabs(outline.radius) * scale;
             const b2Vec2 centre = place(outline.centre);
             if (!std::isfinite(radius) || !centre.IsValid()) return Warn(c, "its size is not a finite number");
+            if (tooLarge(centre) || tooLarge(b2Vec2(radius, 0)) || tooLarge(centre + b2Vec2(radius, radius))) return;
             if (radius < b2_linearSlop) return Warn(c, "the radius is too small to simulate");
             b2CircleShape shape;
             shape.m_p = centre;
@@ -425,6 +434,7 @@ void World::BuildShapes(Collider2D& c, Emit&& emit) {
                 for (Vector2 p : piece) {
                     const b2Vec2 q = place(p);
                     if (!q.IsValid()) return Warn(c, "its size is not a finite number");
+                    if (tooLarge(q)) return;
                     bool near = false;
                     for (int k = 0; k < count && !near; ++k)
                         near = b2DistanceSquared(q, corners[k]) < kMinPointGap * kMinPointGap;
@@ -449,6 +459,7 @@ void World::BuildShapes(Collider2D& c, Emit&& emit) {
             for (Vector2 p : outline.points) {
                 const b2Vec2 q = place(p);
                 if (!q.IsValid()) return Warn(c, "a point is not a finite number");
+                if (tooLarge(q)) return;
                 if (!points.empty() && b2DistanceSquared(q, points.back()) <= kMinPointGap * kMinPointGap) continue;
                 points.push_back(q);
             }

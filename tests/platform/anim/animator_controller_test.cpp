@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"bad_transition_without_test.json",
                 ": /transitions/0: ", "needs a condition or an exit time"},
         BadFile{"bad_misspelt_key.json", ": /transitions/0/exitime: ", "unknown key 'exitime'"},
-        BadFile{"bad_missing_clip_file.json", ": /states/Run/clip: ", "cannot read the clip file"},
+        BadFile{"bad_missing_clip_file.json", ": /states/Run/clip: ", "the clip file"},
         BadFile{"bad_inside_clip_file.json", ": /states/Run/clip: in ",
                 "broken_curve.clip.json: /curves/0/property: unknown property 'wobble'"},
         BadFile{"bad_unknown_clip.json", ": /states/Run/clip: ", "no clip 'walk'"},
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"bad_curve_twice.json", ": /clips/run/curves/1: ", "already animated"},
         BadFile{"bad_speed_parameter.json", ": /states/Run/speedParameter: ", "must be a float"},
         BadFile{"bad_no_states.json", ": /states: ", "at least one state"},
-        BadFile{"no_such_controller.json", ": cannot be read", ""}),
+        BadFile{"no_such_controller.json", ": there is no such file", ""}),
     [](const ::testing::TestParamInfo<BadFile>& info) {
         std::string name = info.param.file;
         return name.substr(0, name.find('.'));

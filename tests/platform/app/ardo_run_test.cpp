@@ -84,6 +84,18 @@ TEST(ArdoRunTest, ABrokenSceneGivesOneLineAndStatus65) {
     EXPECT_NE(notJson.out.find("not valid JSON"), std::string::npos);
 }
 
+TEST(ArdoRunTest, ANumberPastADoubleInASceneOrAScriptGivesOneLineAnd65) {
+    const std::string scene = TempFile("overflow.scene.json", R"({"objects": [{"rotation": 1e309}]})");
+    const Result inScene = RunExe("--headless --log /dev/null --frames 1 --scene " + scene);
+    EXPECT_EQ(inScene.status, 65);
+    EXPECT_EQ(inScene.out, scene + ": not valid JSON: number overflow parsing '1e309'\n");
+
+    const std::string script = TempFile("overflow.script", "{\"frame\": 1e309, \"call\": \"GameManager.StartGame\"}\n");
+    const Result inScript = RunExe("--headless --log /dev/null --frames 1 --script " + script);
+    EXPECT_EQ(inScript.status, 65);
+    EXPECT_EQ(inScript.out, script + ":1: not a JSON line: number overflow parsing '1e309'\n");
+}
+
 TEST(ArdoRunTest, TheMainSceneRunsHeadless) {
     const Result r = RunExe("--headless --frames 30 --log /dev/null");
     EXPECT_EQ(r.status, 0) << r.out;
@@ -241,15 +253,15 @@ TEST_F(RunLoopTest, ScriptLinesThatNameNothingStopTheRunBeforeItStarts) {
         const char* line;
         const char* expected;
     } cases[] = {
-        {R"({"frame": 1, "call": "Nothing.StartGame"})", "there is no type Nothing"},
-        {R"({"frame": 1, "call": "GameManager.Fly"})", "GameManager has no operation Fly"},
-        {R"({"frame": 1, "call": "Ghost/GameManager.StartGame"})", "no object Ghost with a GameManager"},
+        {R"({"frame": 1, "call": "Nothing.StartGame"})", "there is no type 'Nothing'"},
+        {R"({"frame": 1, "call": "GameManager.Fly"})", "GameManager has no operation 'Fly'"},
+        {R"({"frame": 1, "call": "Ghost/GameManager.StartGame"})", "no object 'Ghost' with a GameManager"},
         {R"({"frame": 1, "call": "GameManager.SetAudioEnabled"})", "without arguments"},
         {R"({"frame": 1, "call": "GameManager.SetAudioEnabled", "arg": "yes"})",
          "\"arg\" of GameManager.SetAudioEnabled must be a boolean, not a string"},
         {R"({"frame": 1, "call": "Runner/TestCharacter.SetX", "arg": true})", "must be a number, not a boolean"},
         {R"({"frame": 1e309, "call": "GameManager.StartGame"})", "not a JSON line"},
-        {R"({"call": "GameManager.StartGame"})", "needs \"frame\""},
+        {R"({"call": "GameManager.StartGame"})", "/frame: missing (expected a frame number from 0)"},
         {R"({"frame": 1, "jump": true})", "says nothing to do"},
         {"not json", "not a JSON line"},
     };

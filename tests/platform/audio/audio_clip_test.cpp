@@ -75,18 +75,16 @@ TEST_F(SoundAssetTest, ARecipeIsRenderedOnlyWhenItsSamplesOrLengthAreFirstNeeded
     EXPECT_EQ(clip->Pcm().Frames(), static_cast<std::size_t>(std::lround(length * clip->Pcm().sampleRate)));
 }
 
-TEST_F(SoundAssetTest, ARecipeThatCannotBeRenderedIsLoggedOnceAndStaysSilent) {
-    auto sink = std::make_shared<MemoryLogSink>();
-    const auto previous = SetLogSink(sink);
+TEST_F(SoundAssetTest, AWrongRecipeIsRefusedAtLoadThoughItIsRenderedOnlyWhenPlayed) {
     Write("sounds/typo.json", R"({"voices": [{"wave": "sqare", "freq": 440, "length": 0.1}]})");
-    AudioClip* clip = Load("sounds/typo.json");
-    ASSERT_NE(clip, nullptr) << "the recipe is valid JSON: it is checked when first played";
-    EXPECT_EQ(clip->LengthExact(), 0.0);
-    EXPECT_TRUE(clip->Pcm().samples.empty());
-    SetLogSink(previous);
-    const auto lines = sink->Lines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0].starts_with("sounds/typo.json: /voices/0/wave")) << lines[0];
+    try {
+        Load("sounds/typo.json");
+        ADD_FAILURE() << "loaded";
+    } catch (const LoadError& e) {
+        EXPECT_NE(std::string(e.what()).find("sounds/typo.json: /voices/0/wave: unknown waveform 'sqare'"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 TEST_F(SoundAssetTest, AWavKeepsItsSamplesAndExactLength) {

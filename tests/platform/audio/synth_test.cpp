@@ -227,7 +227,7 @@ TEST(SynthRecipe, RefusesBadRecipesNamingThePath) {
          "/voices/0/start: must be"},
         {R"({"voices": [{"wave": "sine", "freq": 440, "length": 30, "start": 100}]})",
          "/voices/0: ends at 130"},
-        {R"({"voices": [{"wave": "sine", "freq": 440, "lenght": 1}]})", "/voices/0/lenght: unknown field"},
+        {R"({"voices": [{"wave": "sine", "freq": 440, "lenght": 1}]})", "/voices/0/lenght: unknown key 'lenght'"},
         {R"({"voices": [{"wave": "sine", "length": 1}]})", "/voices/0/freq: missing"},
         {R"({"voices": [{"wave": "sine", "freq": "H4", "length": 1}]})",
          "/voices/0/freq: 'H4' is not a note name"},
@@ -257,7 +257,7 @@ TEST(SynthRecipe, RefusesBadRecipesNamingThePath) {
         {inTrack(R"({"instrument": {"wave": "bell"}, "notes": []})"),
          "/music/tracks/0/instrument/wave: unknown waveform 'bell'"},
         {inTrack(R"({"instrument": {"wave": "sine", "freq": 3}, "notes": []})"),
-         "/music/tracks/0/instrument/freq: unknown field"},
+         "/music/tracks/0/instrument/freq: unknown key 'freq'"},
         {inTrack(R"({"instrument": {"wave": "sine", "bend": 200}, "notes": []})"),
          "/music/tracks/0/instrument/bend: must be"},
         {inTrack(R"({"instrument": {"wave": "sine"}, "loop": 17, "notes": []})"),
@@ -283,7 +283,7 @@ TEST(SynthRecipe, RefusesBadRecipesNamingThePath) {
         {inTrack(R"({"instrument": {"wave": "sine"}, "notes": [{"note": "C4"}]})"),
          "/music/tracks/0/notes/0/step: missing"},
         {inTrack(R"({"instrument": {"wave": "sine"}, "notes": [{"note": "C4", "step": 0, "vel": 1}]})"),
-         "/music/tracks/0/notes/0/vel: unknown field"},
+         "/music/tracks/0/notes/0/vel: unknown key 'vel'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recipe);
@@ -445,7 +445,7 @@ TEST(SoundAssets, FileErrorsNameTheFile) {
         std::string message;
     };
     for (const Case& c :
-         {Case{dir + "/ardo_no_such_recipe.json", ": cannot open file"}, Case{broken, ": not valid JSON"},
+         {Case{dir + "/ardo_no_such_recipe.json", ": there is no such file"}, Case{broken, ": not valid JSON"},
           Case{wrong, ": /voices/0/wave: unknown waveform 'sqare'"}}) {
         SCOPED_TRACE(c.path);
         std::string error;

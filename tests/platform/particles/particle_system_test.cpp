@@ -801,10 +801,10 @@ TEST_F(ParticleFieldsTest, BadSettingsAreRefusedWithTheirPlace) {
         const char* subpath;
     };
     const Case cases[] = {
-        {"m_Bursts", R"([{"time": 0}])", "count", "/0"},
-        {"m_Bursts", R"([{"count": 1}, {"time": -1, "count": 2}])", "negative", "/1/time"},
-        {"m_Bursts", R"([{"time": 0, "count": 1.5}])", "integer", "/0/count"},
-        {"m_Bursts", R"([{"time": 0, "count": -2}])", "count", "/0/count"},
+        {"m_Bursts", R"([{"time": 0}])", "missing (expected the burst's count", "/0/count"},
+        {"m_Bursts", R"([{"count": 1}, {"time": -1, "count": 2}])", "from 0 to", "/1/time"},
+        {"m_Bursts", R"([{"time": 0, "count": 1.5}])", "whole number", "/0/count"},
+        {"m_Bursts", R"([{"time": 0, "count": -2}])", "whole number from 0", "/0/count"},
         {"m_Bursts", R"([{"time": 0, "count": 2, "cout": 1}])", "unknown key 'cout'", "/0/cout"},
         {"m_Bursts", R"([12])", "burst", "/0"},
         {"m_Bursts", R"({"time": 0, "count": 2})", "list", ""},
@@ -815,7 +815,7 @@ TEST_F(ParticleFieldsTest, BadSettingsAreRefusedWithTheirPlace) {
         {"m_StartLifetime", R"("long")", "[min, max]", ""},
         {"m_ColorOverLifetime", R"([{"t": 2, "color": "#ffffff"}])", "from 0 to 1", "/0/t"},
         {"m_ColorOverLifetime", R"([{"t": 0.5, "color": "pink"}])", "colour", "/0/color"},
-        {"m_ColorOverLifetime", R"([{"color": "#ffffff"}])", "\"t\"", "/0"},
+        {"m_ColorOverLifetime", R"([{"color": "#ffffff"}])", "missing", "/0/t"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " = " + c.json);
@@ -826,7 +826,7 @@ TEST_F(ParticleFieldsTest, BadSettingsAreRefusedWithTheirPlace) {
             ADD_FAILURE() << "accepted";
         } catch (const FieldError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-            EXPECT_EQ(e.subpath, c.subpath);
+            EXPECT_EQ(e.subpath.to_string(), c.subpath);
         }
         EXPECT_EQ(ps.m_Bursts, bursts) << "a refused list leaves the field as it was";
     }

@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"unknown_object_key", R"({"objects": [{"nmae": "x"}]})", "/objects/0/nmae: unknown key"},
         BadFile{"bad_wiring",
                 R"({"objects": [{"id": "a", "components": [{"type": "Probe", "onPoke": [{"target": "#a", "call": "Fly"}]}]}]})",
-                "/objects/0/components/0/onPoke/0/call: the target has no operation Fly"},
+                "/objects/0/components/0/onPoke/0/call: the target has no operation 'Fly'"},
         BadFile{"duplicate_id", R"({"objects": [{"id": "a"}, {"id": "a"}]})", "/objects/1/id: the id 'a' is used twice"},
         BadFile{"unknown_section", R"({"physiks": {}, "objects": []})", "/physiks: unknown section"},
         BadFile{"late_error_after_template",

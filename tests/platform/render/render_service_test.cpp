@@ -412,7 +412,7 @@ TEST(RenderSections, BadDataIsRefusedWithItsPath) {
                 SortingLayersFromJson(json);
             ADD_FAILURE() << "accepted";
         } catch (const FieldError& e) {
-            EXPECT_EQ(e.subpath, c.subpath);
+            EXPECT_EQ(e.subpath.to_string(), c.subpath);
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }

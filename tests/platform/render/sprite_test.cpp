@@ -39,11 +39,11 @@ TEST_F(SpriteAsset, BrokenFileGivesOneLineNamingTheFileAndWhere) {
         {"sprites/bad_radius.json", ": /shapes/1/radius: "},
         {"sprites/misspelt_key.json", ": /shapes/0/outlien: "},
         {"sprites/not_json.json", ": not valid JSON: "},
-        {"sprites/missing.json", ": cannot be read"},
+        {"sprites/missing.json", ": there is no such file"},
         {"sprites/broken.png", ": cut short"},
         {"sprites/not_a_picture.png", ": not a PNG file"},
         {"sprites/broken.svg", ": not a readable SVG picture"},
-        {"sprites/missing_picture.json", ": image: nowhere.png: cannot be read: no such file"},
+        {"sprites/missing_picture.json", ": image: nowhere.png: there is no such file"},
         {"sprites/unknown_picture_key.json", ": /pixelsPerInch: unknown key"},
     };
     for (const Case& c : cases) {

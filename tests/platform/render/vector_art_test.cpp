@@ -97,7 +97,7 @@ TEST(VectorArtParse, RejectsBadSpritesNamingTheJsonPath) {
         std::string json;
         std::string expected;  // the message must start with this
     } cases[] = {
-        {R"([])", "(root): expected an object"},
+        {R"([])", "/: expected an object"},
         {R"({})", "/shapes: missing"},
         {R"({"shapes": {}})", "/shapes: expected a list of shapes"},
         {R"({"shapes": []})", "/shapes: expected at least one shape"},
@@ -132,12 +132,12 @@ TEST(VectorArtParse, RejectsBadSpritesNamingTheJsonPath) {
         {R"({"shapes": [{"type": "circle", "radius": 1, "outline": {"color": "#000000", "width": -1}}]})",
          "/shapes/0/outline/width: expected a number above 0"},
         {R"({"shapes": [{"type": "rect", "size": [1, 1], "rotaton": 45, "fill": "#ffffff"}]})",
-         "/shapes/0/rotaton: unknown key for a rect"},
+         "/shapes/0/rotaton: unknown key 'rotaton' of a rect"},
         {R"({"shapes": [{"type": "rect", "size": [1, 1], "radius": 0.1, "fill": "#ffffff"}]})",
-         "/shapes/0/radius: unknown key for a rect"},
+         "/shapes/0/radius: unknown key 'radius' of a rect"},
         {R"({"shapes": [{"type": "circle", "radius": 1, "fill": "#ffffff", "a/b~": 1}]})",
          "/shapes/0/a~1b~0: unknown key"},
-        {R"({"shapez": []})", "/shapez: unknown key for a sprite"},
+        {R"({"shapez": []})", "/shapez: unknown key 'shapez' of a sprite"},
         {R"({"pivot": "centre", "shapes": [)" + circle + "]}", "/pivot: expected [x, y]"},
         {R"({"shapes": [{"type": "polygon", "points": [[0, 0], [1, 0]], "fill": "#ffffff"}]})",
          "/shapes/0/points: expected at least 3 points"},
@@ -203,9 +203,9 @@ TEST(VectorArtLoad, PrefixesEveryProblemWithTheFilePath) {
         std::string path;
         std::string expected;
     } cases[] = {
-        {broken, broken + ": invalid JSON: parse error at line 2"},
+        {broken, broken + ": not valid JSON: parse error at line 2"},
         {invalid, invalid + ": /shapes/0/radius: missing"},
-        {missing, missing + ": cannot open"},
+        {missing, missing + ": there is no such file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

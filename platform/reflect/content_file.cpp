@@ -1,0 +1,125 @@
+#include "platform/reflect/content_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/reflect/json_reader.hpp"
+
+namespace platform {
+namespace fs = std::filesystem;
+namespace {
+
+std::string Because(const std::error_code& ec) { return "cannot be read (" + ec.message() + ")"; }
+
+// Closes the file however the read ends.
+struct OpenFile {
+    int fd;
+    ~OpenFile() { ::close(fd); }
+};
+
+}  // namespace
+
+std::optional<std::string> ReadContentFile(const std::string& path, std::string& error) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) {
+        error = "there is no such file";
+        return std::nullopt;
+    }
+    if (ec) {
+        error = Because(ec);
+        return std::nullopt;
+    }
+    if (status.type() == fs::file_type::directory) {
+        error = "is a folder, not a file";
+        return std::nullopt;
+    }
+    if (status.type() != fs::file_type::regular) {
+        error = "is not a regular file (a device, a FIFO or a socket)";
+        return std::nullopt;
+    }
+    // O_NONBLOCK: should the file have been swapped for a FIFO since, opening it does not hang.
+    const int raw = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (raw < 0) {
+        error = Because(std::error_code(errno, std::generic_category()));
+        return std::nullopt;
+    }
+    const OpenFile file{raw};
+    struct stat info {};
+    if (::fstat(raw, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = "is not a regular file (a device, a FIFO or a socket)";
+        return std::nullopt;
+    }
+    const std::string cap = "larger than " + std::to_string(kMaxContentFileBytes >> 20) + " MiB: not a content file";
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxContentFileBytes) {
+        error = cap;
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(raw, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = Because(std::error_code(errno, std::generic_category()));
+            return std::nullopt;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > kMaxContentFileBytes) {  // it grew while being read
+            error = cap;
+            return std::nullopt;
+        }
+    }
+    return text;
+}
+
+std::optional<nlohmann::json> ReadJsonFile(const std::string& path, std::string& error) {
+    const auto text = ReadContentFile(path, error);
+    if (!text) return std::nullopt;
+    auto json = ParseJson(*text, error);
+    if (!json) error = "not valid JSON: " + error;
+    return json;
+}
+
+std::optional<std::string> ContentPath(const std::string& root, std::string_view reference, std::string& error) {
+    const fs::path relative{std::string(reference)};
+    if (reference.empty()) {
+        error = "an empty reference";
+        return std::nullopt;
+    }
+    if (relative.is_absolute() || relative.has_root_name()) {
+        error = "refers outside the asset root: a reference is a path below it, not an absolute path";
+        return std::nullopt;
+    }
+    for (const auto& part : relative) {
+        if (part == "..") {
+            error = "refers outside the asset root: a reference may not climb out with \"..\"";
+            return std::nullopt;
+        }
+    }
+    const fs::path full = fs::path(root) / relative;
+    // A link inside the root may still lead out of it; where it leads must stay below the root.
+    std::error_code ec;
+    fs::path realRoot = fs::weakly_canonical(root, ec);
+    if (!realRoot.has_filename()) realRoot = realRoot.parent_path();
+    const fs::path realFull = ec ? fs::path() : fs::weakly_canonical(full, ec);
+    if (ec) {
+        error = Because(ec);
+        return std::nullopt;
+    }
+    const auto rootEnd = std::mismatch(realRoot.begin(), realRoot.end(), realFull.begin(), realFull.end()).first;
+    if (rootEnd != realRoot.end()) {
+        error = "refers outside the asset root (through a link)";
+        return std::nullopt;
+    }
+    return full.string();
+}
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+// Reading a content file safely: only a regular file under a size cap, never a device, a FIFO or a
+// folder, and references that stay inside the asset root.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+/// No content file of any kind (scene, template, sprite, sound, animation, script) is larger.
+inline constexpr std::uintmax_t kMaxContentFileBytes = 16u << 20;
+
+/// The text of a content file. None, with `error` saying what is wrong ("is a folder, not a file",
+/// "cannot be read (Permission denied)"), for anything but a readable regular file of at most
+/// kMaxContentFileBytes. Never blocks on a FIFO and never echoes what the file holds.
+std::optional<std::string> ReadContentFile(const std::string& path, std::string& error);
+
+/// A content file read by ReadContentFile and parsed as JSON. None, with `error` saying what is
+/// wrong (as ReadContentFile does, or "not valid JSON: ..."), but never naming the file.
+std::optional<nlohmann::json> ReadJsonFile(const std::string& path, std::string& error);
+
+/// The full path of `reference` ("templates/spike.json") under `root`: none, with `error`, when the
+/// reference is absolute, climbs out with "..", or leads (through a link) outside the root.
+std::optional<std::string> ContentPath(const std::string& root, std::string_view reference, std::string& error);
+
+}  // namespace platform
