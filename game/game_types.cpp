@@ -1,5 +1,6 @@
 #include "game/game_types.hpp"
 
+#include "ads/read_text.hpp"
 #include "audio/audio_manager.hpp"
 #include "camera/camera_control.hpp"
 #include "characters/ardo_character.hpp"
@@ -39,6 +40,8 @@ void RegisterGameTypes() {
     r.Register<TerrainGeneration::BackgroundBlock>("BackgroundBlock");
     r.Register<TerrainGeneration::TerrainGenerationSettings>("TerrainGenerationSettings");
     r.Register<TerrainGeneration::DefaultTerrainGenerator>("DefaultTerrainGenerator");
+    // Ads and store links: the remote ad switch.
+    r.Register<ReadText>("ReadText");
 }
 
 }  // namespace Tolvane
