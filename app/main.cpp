@@ -13,9 +13,9 @@
 
 namespace {
 
-void Summary(platform::Engine& engine, const platform::RunOptions& options, std::ostream& out) {
+void Summary(platform::Engine& engine, const platform::RunOptions& options, long long framesPlayed, std::ostream& out) {
     const auto& clock = engine.GetClock();
-    out << "Played " << clock.frameCount + 1 << " frames" << (options.headless ? " headless" : "") << " ("
+    out << "Played " << framesPlayed << (framesPlayed == 1 ? " frame" : " frames") << (options.headless ? " headless" : "") << " ("
         << clock.realTime << " s of real time, " << clock.gameTime << " s of game time).\n";
     if (auto* game = Tolvane::GameManager::Singleton()) {
         out << "Run " << (game->gameStarted() ? "started" : "not started") << ", distance "

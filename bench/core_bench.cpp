@@ -3,7 +3,10 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "allocation_counter.hpp"
 #include "platform/core/engine.hpp"
@@ -11,7 +14,6 @@
 #include "platform/reflect/fields.hpp"
 #include "platform/reflect/instantiate.hpp"
 #include "platform/reflect/registry.hpp"
-
 
 namespace {
 
@@ -131,6 +133,59 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
     state.counters["allocations_per_frame"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_SteadyFrameAllocations);
+
+
+// Shutting down a level-sized scene: every object and component told and freed once, at any size.
+void BuildLargeScene(platform::Scene& scene, int n) {
+    platform::GameObject* root = nullptr;
+    for (int i = 0; i < n; ++i) {
+        // A root with three children, as pieces of a level are.
+        platform::GameObject* o = scene.CreateObject("o", i % 4 == 0 ? nullptr : &root->transform());
+        if (i % 4 == 0) root = o;
+        o->AddComponent<Ticker>();
+    }
+}
+
+void BM_ShutDownScene(benchmark::State& state) {
+    Register();
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<platform::Scene>();
+        BuildLargeScene(*scene, n);
+        state.ResumeTiming();
+        scene.reset();
+    }
+    state.counters["ns_per_object"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ShutDownScene)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// The floor: the same number of named objects, each owning one component, freed by a plain vector.
+void BM_ShutDownSceneFloor(benchmark::State& state) {
+    struct PlainObject {
+        std::string name;
+        std::vector<std::unique_ptr<Ticker>> components;
+        std::vector<PlainObject*> children;
+    };
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::unique_ptr<PlainObject>> objects;
+        for (int i = 0; i < n; ++i) {
+            auto o = std::make_unique<PlainObject>();
+            o->name = "o";
+            o->components.push_back(std::make_unique<Ticker>());
+            if (i % 4 != 0) objects[static_cast<std::size_t>(i - i % 4)]->children.push_back(o.get());
+            objects.push_back(std::move(o));
+        }
+        state.ResumeTiming();
+        objects.clear();
+    }
+    state.counters["ns_per_object"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ShutDownSceneFloor)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

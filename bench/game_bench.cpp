@@ -1,15 +1,20 @@
-// The whole game's headless frame in the main scene during a run, set against the bare physics step
-// of the same world in the same run; and drawing one frame of the main scene at 1280 x 720.
+// The whole game's headless frame in the main scene during a run, set against a bare Box2D world of
+// the same bodies stepped with the same control in the same run; the heap allocations of a steady
+// frame of the main scene; and drawing one frame of the main scene at 1280 x 720.
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <memory>
 #include <sstream>
 #include <vector>
 
-#include "characters/character.hpp"
+#include "allocation_counter.hpp"
+
+#include "characters/runner_character.hpp"
 #include "game/game_manager.hpp"
 #include "game/game_types.hpp"
 #include "platform/app/platform_types.hpp"
@@ -48,14 +53,14 @@ struct Game {
         while (game->isZibboIsMoving() && engine.GetClock().frameCount < 3000) engine.RunFrame();
         for (int i = 0; i < 30; ++i) engine.RunFrame();
     }
-    /// Keeps the run going: a death or the end of the authored ground starts a new run.
-    void KeepRunning() {
+    /// Keeps the run going: a death or the end of the authored ground starts a new run (true then).
+    bool KeepRunning() {
         Tolvane::Characters::Character* runner = game->MainCharacter();
-        if (runner->IsDead() || runner->transform().Position().x > 60) {
-            game->Reset();
-            game->setZibboIsMoving(false);
-            game->StartGame();
-        }
+        if (!runner->IsDead() && runner->transform().Position().x <= 60) return false;
+        game->Reset();
+        game->setZibboIsMoving(false);
+        game->StartGame();
+        return true;
     }
 
     platform::Engine engine;
@@ -63,35 +68,129 @@ struct Game {
     platform::RenderService* drawing = nullptr;
 };
 
-void BM_GameFrameAgainstBarePhysicsStep(benchmark::State& state) {
+/// The game's bodies in a world of plain Box2D and nothing of ours: the enabled bodies with their
+/// poses, velocities, masses and fixtures, copied once the run has settled. The runner is driven as the
+/// game drives it, its horizontal velocity set before every step, and taken back to its start whenever
+/// the game's run restarts.
+class BareWorld {
+public:
+    BareWorld(const b2World& game, b2Vec2 runnerAt, float runSpeed) : m_world(game.GetGravity()), m_speed(runSpeed) {
+        for (const b2Body* from = game.GetBodyList(); from; from = from->GetNext()) {
+            if (!from->IsEnabled()) continue;
+            b2BodyDef def;
+            def.type = from->GetType();
+            def.position = from->GetPosition();
+            def.angle = from->GetAngle();
+            def.linearVelocity = from->GetLinearVelocity();
+            def.angularVelocity = from->GetAngularVelocity();
+            def.linearDamping = from->GetLinearDamping();
+            def.angularDamping = from->GetAngularDamping();
+            def.fixedRotation = from->IsFixedRotation();
+            def.bullet = from->IsBullet();
+            def.gravityScale = from->GetGravityScale();
+            def.awake = from->IsAwake();
+            b2Body* body = m_world.CreateBody(&def);
+            for (const b2Fixture* f = from->GetFixtureList(); f; f = f->GetNext()) {
+                b2FixtureDef fixture;
+                fixture.shape = f->GetShape();
+                fixture.friction = f->GetFriction();
+                fixture.restitution = f->GetRestitution();
+                fixture.density = f->GetDensity();
+                fixture.isSensor = f->IsSensor();
+                fixture.filter = f->GetFilterData();
+                body->CreateFixture(&fixture);
+            }
+            b2MassData mass;
+            from->GetMassData(&mass);
+            if (def.type == b2_dynamicBody) body->SetMassData(&mass);
+            if (def.type == b2_dynamicBody && b2DistanceSquared(def.position, runnerAt) < 1e-6f) m_runner = body;
+        }
+        m_start = runnerAt;
+    }
+    bool HasRunner() const { return m_runner != nullptr; }
+    void Step() {
+        const b2Vec2 v = m_runner->GetLinearVelocity();
+        m_runner->SetLinearVelocity({m_speed, v.y});
+        m_world.Step(1.0f / 60, 8, 3);
+    }
+    void Restart() {
+        m_runner->SetTransform(m_start, 0);
+        m_runner->SetLinearVelocity({0, 0});
+    }
+
+private:
+    b2World m_world;
+    b2Body* m_runner = nullptr;
+    b2Vec2 m_start{0, 0};
+    float m_speed;
+};
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_GameFrameAgainstBareWorldStep(benchmark::State& state) {
     Game g(false);
-    b2World& bare = platform::Physics2DService::Current()->GetWorld()->Box2DWorld();
+    auto* runner = dynamic_cast<Tolvane::Characters::RunnerCharacter*>(g.game->MainCharacter());
+    const platform::Vector3 at = runner->transform().Position();
+    BareWorld bare(platform::Physics2DService::Current()->GetWorld()->Box2DWorld(), {at.x, at.y},
+                   runner->CurrentRunSpeed());
+    if (!bare.HasRunner()) {
+        state.SkipWithError("the runner's body was not found in the game's world");
+        return;
+    }
     using Clock = std::chrono::steady_clock;
-    std::vector<double> frames, steps;
+    std::vector<double> frames, steps, ratios;
+    for (auto _ : state) {
+        constexpr int kBatch = 100;
+        if (g.KeepRunning()) bare.Restart();
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kBatch; ++i) g.engine.RunFrame();
+        const auto t1 = Clock::now();
+        for (int i = 0; i < kBatch; ++i) bare.Step();
+        const auto t2 = Clock::now();
+        // A batch with a death also steps the ragdoll, which the bare world does not have: left out.
+        if (runner->IsDead()) continue;
+        frames.push_back(std::chrono::duration<double>(t1 - t0).count() / kBatch);
+        steps.push_back(std::chrono::duration<double>(t2 - t1).count() / kBatch);
+        ratios.push_back(frames.back() / steps.back());
+    }
+    if (frames.empty()) {
+        state.SkipWithError("the runner died in every batch");
+        return;
+    }
+    state.counters["game_frame_us"] = Median(frames) * 1e6;
+    state.counters["bare_step_us"] = Median(steps) * 1e6;
+    // Each batch of frames is set against the bare steps right after it, so both see the same machine.
+    state.counters["frame_over_step"] = Median(ratios);
+    state.counters["batches_alive"] = static_cast<double>(frames.size());
+}
+BENCHMARK(BM_GameFrameAgainstBareWorldStep)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+/// A steady frame is one of running: the frames of a death (its routines, the ragdoll) and of a restart
+/// are events, not the steady state, and are left out of the count.
+void BM_MainSceneSteadyFrameAllocations(benchmark::State& state) {
+    Game g(false);
+    const Tolvane::Characters::Character* runner = g.game->MainCharacter();
+    long long allocations = 0, frames = 0;
     for (auto _ : state) {
         constexpr int kBatch = 200;
         g.KeepRunning();
-        auto t0 = Clock::now();
-        for (int i = 0; i < kBatch; ++i) g.engine.RunFrame();
-        auto t1 = Clock::now();
-        for (int i = 0; i < kBatch; ++i) bare.Step(1.0f / 60, 8, 3);
-        auto t2 = Clock::now();
-        frames.push_back(std::chrono::duration<double>(t1 - t0).count() / kBatch);
-        steps.push_back(std::chrono::duration<double>(t2 - t1).count() / kBatch);
+        // A restart finishes a tenth of a second later (the runner's second reset): 10 frames settle it.
+        for (int i = 0; i < 10; ++i) g.engine.RunFrame();
+        for (int i = 0; i < kBatch && !runner->IsDead(); ++i) {
+            const long long before = g_allocations.load();
+            g.engine.RunFrame();
+            if (runner->IsDead()) break;
+            allocations += g_allocations.load() - before;
+            ++frames;
+        }
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    const double frame = median(frames), step = median(steps);
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < frames.size(); ++i) ratios.push_back(frames[i] / steps[i]);
-    state.counters["game_frames_per_s"] = 1.0 / frame;
-    state.counters["bare_steps_per_s"] = 1.0 / step;
-    // Each batch of frames is set against the bare steps of the same world right after it.
-    state.counters["frame_over_step"] = median(ratios);
+    state.counters["steady_frames"] = static_cast<double>(frames);
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
 }
-BENCHMARK(BM_GameFrameAgainstBarePhysicsStep)->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainSceneSteadyFrameAllocations)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_DrawMainSceneFrame(benchmark::State& state) {
     Game g(true);

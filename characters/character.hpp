@@ -56,8 +56,8 @@ public:
     virtual platform::AudioSource* Audio() const = 0;
 
     /// Listeners of the death, called in subscription order before anything else of the death happens.
-    virtual void SubscribeOnDead(DeadHandler handler) { m_OnDead.Subscribe(std::move(handler)); }
-    virtual void UnsubscribeOnDead(const DeadHandler& handler) { m_OnDead.Unsubscribe(handler); }
+    void SubscribeOnDead(DeadHandler handler) { m_OnDead.Subscribe(std::move(handler)); }
+    void UnsubscribeOnDead(const DeadHandler& handler) { m_OnDead.Unsubscribe(handler); }
 
     /// Sets the horizontal motion for this frame.
     virtual void Move(float horizontalAxis) = 0;
@@ -73,6 +73,10 @@ public:
     void Describe(platform::Fields& fields) override;
 
 protected:
+    /// `traceName` names the death in the headless trace ("ArdoCharacter.OnDead").
+    explicit Character(const char* traceName = nullptr) : m_OnDead(traceName, this) {}
+
+    /// Raised by each character's death, before anything else of the death happens.
     platform::Event<> m_OnDead;
 };
 

@@ -21,9 +21,9 @@ void GroundCheck::Update() {
     const platform::Bounds2D box = m_Collider2D->Bounds();
     const platform::Vector2 centre = box.Center();
     const platform::Vector2 origins[] = {{box.max.x, centre.y}, {centre.x, centre.y}, {box.min.x, centre.y}};
+    const std::uint32_t mask = platform::Layers::GetMask({GROUND_LAYER_NAME});
     bool grounded = false;
     for (const platform::Vector2& origin : origins) {
-        const std::uint32_t mask = platform::Layers::GetMask({GROUND_LAYER_NAME});
         const platform::RaycastHit2D hit = platform::Physics2D::Raycast(origin, platform::Vector2::Down(), m_RayDistance, mask);
         if (hit && hit.collider->gameObject().CompareTag(GROUND_TAG)) grounded = true;
     }

@@ -6,11 +6,9 @@
 #include "characters/ground_check.hpp"
 #include "characters/skeleton.hpp"
 #include "game/game_manager.hpp"
-#include "platform/anim/animator.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/time.hpp"
-#include "platform/input/input.hpp"
 #include "platform/particles/particle_system.hpp"
 #include "platform/physics/collider_2d.hpp"
 #include "platform/physics/rigidbody_2d.hpp"
@@ -80,8 +78,8 @@ void RunnerCharacter::Jump() {
     m_lastCheckPoint = transform().Position();
     const platform::Vector2 v = m_Rigidbody2D->Velocity();
     m_Rigidbody2D->SetVelocity({v.x, m_JumpStrength});
-    m_Animator->ResetTrigger("Jump");
-    m_Animator->SetTrigger("Jump");
+    m_Animator->ResetTrigger(m_jumpTrigger);
+    m_Animator->SetTrigger(m_jumpTrigger);
     m_JumpParticleSystem->Play();
     if (AudioManager* audio = AudioManager::Singleton()) audio->PlayJumpSound(m_JumpAndGroundedAudioSource.Get());
 }
@@ -124,6 +122,12 @@ void RunnerCharacter::ReturnToStart() {
     Reset();
 }
 
+void RunnerCharacter::Face(float sign) {
+    // A write moves the body in the next physics step, so an unchanged facing is left alone.
+    const platform::Vector3 s = transform().LocalScale();
+    if (s.x != sign) transform().SetLocalScale({sign, s.y, s.z});
+}
+
 platform::Routine RunnerCharacter::CloseEye() {
     m_ClosingEye = true;
     co_await platform::WaitForSeconds(0.6f);
@@ -144,14 +148,14 @@ platform::Routine RunnerCharacter::CloseEye() {
 void RunnerCharacter::LateUpdate() {
     const platform::Vector2 velocity = m_Rigidbody2D->Velocity();
     platform::Animator& animator = *m_Animator;
-    animator.SetFloat("Speed", m_Speed.x);
-    animator.SetFloat("VelocityX", std::fabs(velocity.x));
-    animator.SetFloat("VelocityY", velocity.y);
-    animator.SetBool("IsGrounded", m_GroundCheck->IsGrounded());
-    animator.SetBool("IsDead", m_IsDead);
-    animator.SetBool("Block", m_Block);
-    animator.SetBool("Guard", m_Guard);
-    if (platform::Input::GetButtonDown("Roll")) animator.SetTrigger("Roll");
+    animator.SetFloat(m_speedParameter, m_Speed.x);
+    animator.SetFloat(m_velocityXParameter, std::fabs(velocity.x));
+    animator.SetFloat(m_velocityYParameter, velocity.y);
+    animator.SetBool(m_isGroundedParameter, m_GroundCheck->IsGrounded());
+    animator.SetBool(m_isDeadParameter, m_IsDead);
+    animator.SetBool(m_blockParameter, m_Block);
+    animator.SetBool(m_guardParameter, m_Guard);
+    if (platform::Input::GetButtonDown(m_rollButton)) animator.SetTrigger(m_rollTrigger);
 }
 
 }  // namespace Tolvane::Characters

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "characters/character.hpp"
+#include "platform/anim/animator.hpp"
+#include "platform/input/input.hpp"
 #include "platform/core/routine.hpp"
 #include "platform/reflect/wired_event.hpp"
 
@@ -40,9 +42,6 @@ public:
     int CurrentFootstepSoundIndex() const { return m_CurrentFootstepSoundIndex; }
     platform::Vector3 InitialPosition() const { return m_InitialPosition; }
 
-    void SubscribeOnDead(DeadHandler handler) override { m_DeadListeners.Subscribe(std::move(handler)); }
-    void UnsubscribeOnDead(const DeadHandler& handler) override { m_DeadListeners.Unsubscribe(handler); }
-
     void Jump() override;
     using Character::Die;
     void Die() override { Die(false); }
@@ -56,14 +55,15 @@ public:
     void LateUpdate() override;
 
 protected:
-    /// `traceName` names the death in the headless trace ("ArdoCharacter.OnDead").
-    explicit RunnerCharacter(const char* traceName) : m_DeadListeners(traceName, this) {}
+    explicit RunnerCharacter(const char* traceName) : Character(traceName) {}
 
     /// Steps 2 to 5 of both characters' every-frame work: the fall, the left end of the course, the
     /// measured speed and the smoothed run speed.
     void HoldAndMeasure();
     /// The reset handler's first steps, shared: back to the start, alive.
     void ReturnToStart();
+    /// Turns the character to face `sign` (1 right, -1 left) by its x scale, writing only a change.
+    void Face(float sign);
     platform::Routine CloseEye();
 
     float m_MaxRunSpeed = 8;
@@ -98,7 +98,21 @@ protected:
     platform::Vector3 m_InitialScale{1, 1, 1};
     platform::Vector3 m_InitialPosition;
     platform::Vector3 m_lastCheckPoint;
-    platform::Event<> m_DeadListeners;
+    // Named once; every frame then sets and reads them by index.
+    platform::AnimatorParameterId m_speedParameter{"Speed"};
+    platform::AnimatorParameterId m_velocityXParameter{"VelocityX"};
+    platform::AnimatorParameterId m_velocityYParameter{"VelocityY"};
+    platform::AnimatorParameterId m_isGroundedParameter{"IsGrounded"};
+    platform::AnimatorParameterId m_isDeadParameter{"IsDead"};
+    platform::AnimatorParameterId m_blockParameter{"Block"};
+    platform::AnimatorParameterId m_guardParameter{"Guard"};
+    platform::AnimatorParameterId m_jumpTrigger{"Jump"};
+    platform::AnimatorParameterId m_rollTrigger{"Roll"};
+    platform::InputName m_horizontalAxis{"Horizontal"};
+    platform::InputName m_jumpButton{"Jump"};
+    platform::InputName m_guardButton{"Guard"};
+    platform::InputName m_fireButton{"Fire"};
+    platform::InputName m_rollButton{"Roll"};
 
 private:
     void GroundCheck_OnGrounded();

@@ -17,7 +17,7 @@ void zibbo::Update() {
     const GameManager* game = GameManager::Singleton();
     if (!game || !game->gameStarted() || !game->gameRunning()) return;
     HoldAndMeasure();
-    Move(platform::Input::GetAxis("Horizontal"));
+    Move(platform::Input::GetAxis(m_horizontalAxis));
 }
 
 void zibbo::Move(float /*horizontalAxis*/) {
@@ -27,8 +27,7 @@ void zibbo::Move(float /*horizontalAxis*/) {
     const float pace = transform().Position().x > SPRINT_FROM_X ? 1.5f : 0.75f;
     const platform::Vector2 v = m_Rigidbody2D->Velocity();
     m_Rigidbody2D->SetVelocity({m_CurrentRunSpeed * pace, v.y});
-    const platform::Vector3 s = transform().LocalScale();
-    transform().SetLocalScale({1, s.y, s.z});
+    Face(1);
     if (transform().Position().x > LEAVE_AFTER_X) {
         if (game) game->setZibboIsMoving(false);
         gameObject().SetActive(false);

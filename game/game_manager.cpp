@@ -1,7 +1,6 @@
 #include "game/game_manager.hpp"
 
 #include "characters/character.hpp"
-#include "platform/app/trace.hpp"
 #include "platform/audio/listener.hpp"
 #include "platform/core/application.hpp"
 #include "platform/core/scene.hpp"
@@ -10,7 +9,7 @@
 #include "ui/ui_manager.hpp"
 #include "ui/ui_screen.hpp"
 #include "ui/ui_window.hpp"
-#include "world/coin.hpp"
+#include "world/collectables/coin.hpp"
 
 namespace Tolvane {
 
@@ -88,10 +87,7 @@ void GameManager::Coin_OnCoinCollected(Collectables::Coin* /*coin*/) {
 void GameManager::setZibboIsMoving(bool isMoving) {
     if (isMoving == zibboIsMoving) return;
     zibboIsMoving = isMoving;
-    if (platform::TraceWriter* trace = platform::ActiveTrace()) {
-        const platform::TraceArg args[] = {isMoving};
-        trace->Write("GameManager.zibboIsMoving", nullptr, args);
-    }
+    OnZibboMovingChanged.Raise(isMoving);
 }
 
 void GameManager::StartGame() {

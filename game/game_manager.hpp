@@ -36,6 +36,8 @@ public:
     static inline platform::Event<int> OnCoinChanged{"GameManager.OnCoinChanged"};
     static inline platform::Event<bool> OnAudioEnabled{"GameManager.OnAudioEnabled"};
     static inline platform::Event<> OnRewardLoaded{"GameManager.OnRewardLoaded"};
+    /// Raised when the second character starts or stops opening the run.
+    static inline platform::Event<bool> OnZibboMovingChanged{"GameManager.zibboIsMoving"};
 
     static constexpr int RESPAWN_PRICE = 100;
     static constexpr float END_OF_RUN_PAUSE = 1.2f;
@@ -51,7 +53,7 @@ public:
     bool gameRunning() const { return m_GameRunning; }
     bool audioEnabled() const { return m_AudioEnabled; }
     bool isZibboIsMoving() const { return zibboIsMoving; }
-    /// A change shows in the headless trace as "GameManager.zibboIsMoving".
+    /// A change raises `OnZibboMovingChanged`.
     void setZibboIsMoving(bool isMoving);
     float Score() const { return m_Score; }
     float HighScore() const { return m_HighScore; }

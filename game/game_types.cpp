@@ -18,6 +18,17 @@
 #include "ui/ui_manager.hpp"
 #include "ui/ui_screen.hpp"
 #include "ui/ui_window.hpp"
+#include "world/collectables/chest.hpp"
+#include "world/collectables/coin.hpp"
+#include "world/collectables/coin_rigidbody_2d.hpp"
+#include "world/enemies/eye.hpp"
+#include "world/enemies/mace.hpp"
+#include "world/enemies/saw.hpp"
+#include "world/enemies/spike.hpp"
+#include "world/enemies/water.hpp"
+#include "world/paths/path_definition.hpp"
+#include "world/paths/path_follower.hpp"
+#include "world/paths/path_point.hpp"
 
 namespace Tolvane {
 
@@ -40,6 +51,19 @@ void RegisterGameTypes() {
     r.Register<TerrainGeneration::BackgroundBlock>("BackgroundBlock");
     r.Register<TerrainGeneration::TerrainGenerationSettings>("TerrainGenerationSettings");
     r.Register<TerrainGeneration::DefaultTerrainGenerator>("DefaultTerrainGenerator");
+    // Pick-ups and watching eyes
+    r.Register<Collectables::Coin>("Coin");
+    r.Register<Collectables::CoinRigidbody2D>("CoinRigidbody2D");
+    r.Register<Collectables::Chest>("Chest");
+    r.Register<Enemies::Eye>("Eye");
+    // Hazards and the paths that carry them.
+    r.Register<Enemies::Saw>("Saw");
+    r.Register<Enemies::Spike>("Spike");
+    r.Register<Enemies::Water>("Water");
+    r.Register<Enemies::Mace>("Mace");
+    r.Register<Utilities::PathPoint>("PathPoint");
+    r.Register<Utilities::PathDefinition>("PathDefinition");
+    r.Register<Utilities::PathFollower>("PathFollower");
     // Ads and store links: the remote ad switch.
     r.Register<ReadText>("ReadText");
 }

@@ -112,10 +112,10 @@ const std::vector<Animator*>& Animator::Live() {
 void Animator::Describe(Fields& f) {
     Component::Describe(f);
     f.Field("m_Controller", m_Controller);
-    f.Operation("SetTrigger", &Animator::SetTrigger);
-    f.Operation("ResetTrigger", &Animator::ResetTrigger);
-    f.Operation("SetBool", &Animator::SetBool);
-    f.Operation("SetFloat", &Animator::SetFloat);
+    f.Operation("SetTrigger", static_cast<void (Animator::*)(const std::string&)>(&Animator::SetTrigger));
+    f.Operation("ResetTrigger", static_cast<void (Animator::*)(const std::string&)>(&Animator::ResetTrigger));
+    f.Operation("SetBool", static_cast<void (Animator::*)(const std::string&, bool)>(&Animator::SetBool));
+    f.Operation("SetFloat", static_cast<void (Animator::*)(const std::string&, float)>(&Animator::SetFloat));
     f.Operation("SetInteger", &Animator::SetInteger);
     f.Operation("Play", &Animator::Play);
 }
@@ -200,6 +200,35 @@ AnimatorValue* Animator::Writable(const std::string& name, AnimatorParameterKind
     if (i < 0) return nullptr;
     EnsureValues(*m_Controller);
     return &m_values[static_cast<std::size_t>(i)];
+}
+
+AnimatorValue* Animator::Writable(AnimatorParameterId& parameter, AnimatorParameterKind kind) {
+    const AnimatorController* c = m_Controller.Get();
+    if (c && parameter.m_for.Get() == c && m_valuesFor.Get() == c)
+        return &m_values[static_cast<std::size_t>(parameter.m_index)];
+    AnimatorValue* value = Writable(parameter.m_name, kind);
+    // A wrong name is not remembered, so that it is reported once and then stays quiet.
+    if (value) {
+        parameter.m_for = c;
+        parameter.m_index = static_cast<int>(value - m_values.data());
+    }
+    return value;
+}
+
+void Animator::SetFloat(AnimatorParameterId& parameter, float value) {
+    if (AnimatorValue* v = Writable(parameter, AnimatorParameterKind::Float)) v->number = value;
+}
+
+void Animator::SetBool(AnimatorParameterId& parameter, bool value) {
+    if (AnimatorValue* v = Writable(parameter, AnimatorParameterKind::Bool)) v->flag = value;
+}
+
+void Animator::SetTrigger(AnimatorParameterId& parameter) {
+    if (AnimatorValue* v = Writable(parameter, AnimatorParameterKind::Trigger)) v->flag = true;
+}
+
+void Animator::ResetTrigger(AnimatorParameterId& parameter) {
+    if (AnimatorValue* v = Writable(parameter, AnimatorParameterKind::Trigger)) v->flag = false;
 }
 
 void Animator::SetFloat(const std::string& name, float value) {

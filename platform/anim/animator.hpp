@@ -24,6 +24,21 @@ struct AnimatorKeySpot {
     float f = 0;
 };
 
+/// A parameter named once (at Awake) and then set every frame by its index; it finds its index again
+/// by name only when the animator plays another controller.
+class AnimatorParameterId {
+public:
+    AnimatorParameterId() = default;
+    explicit AnimatorParameterId(std::string name) : m_name(std::move(name)) {}
+    const std::string& Name() const { return m_name; }
+
+private:
+    friend class Animator;
+    std::string m_name;
+    Ref<const AnimatorController> m_for;  // the controller m_index belongs to
+    int m_index = -1;
+};
+
 /// Targets are found, and parameter names looked up, when a controller is first played; every frame
 /// after that works on indices. A disabled animator (or one on an inactive object) keeps its state and
 /// parameters and carries on where it stopped when it is enabled again.
@@ -44,6 +59,11 @@ public:
     /// Stays set until a transition that tests it is taken, or ResetTrigger clears it.
     void SetTrigger(const std::string& name);
     void ResetTrigger(const std::string& name);
+    /// The same by a parameter named once: what game code calls every frame.
+    void SetFloat(AnimatorParameterId& parameter, float value);
+    void SetBool(AnimatorParameterId& parameter, bool value);
+    void SetTrigger(AnimatorParameterId& parameter);
+    void ResetTrigger(AnimatorParameterId& parameter);
     float GetFloat(const std::string& name) const;
     int GetInteger(const std::string& name) const;
     bool GetBool(const std::string& name) const;
@@ -107,6 +127,7 @@ private:
     int FindParameter(const std::string& name, AnimatorParameterKind kind) const;
     /// The value of a parameter to set, made ready; none (and reported) if the name is wrong.
     AnimatorValue* Writable(const std::string& name, AnimatorParameterKind kind);
+    AnimatorValue* Writable(AnimatorParameterId& parameter, AnimatorParameterKind kind);
     const AnimatorValue& ValueAt(int index) const;
     bool AlreadyReported(const std::string& name) const;
 

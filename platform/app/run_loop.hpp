@@ -6,20 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/app/exit_status.hpp"
 #include "platform/app/run_options.hpp"
 #include "platform/core/engine.hpp"
 
 namespace platform {
-
-/// Exit statuses, as sysexits names them.
-enum ExitStatus : int {
-    kExitOk = 0,
-    kExitUsage = 64,
-    kExitDataError = 65,
-    kExitUnavailable = 69,
-    kExitCannotCreate = 73,
-    kExitSoftware = 70,
-};
 
 /// What a game adds to the shared loop.
 struct RunHooks {
@@ -31,12 +22,13 @@ struct RunHooks {
     /// Called after the scene is loaded and before the first frame (the autoplay bot hooks in here).
     std::function<void(Engine&, const RunOptions&)> beforeFirstFrame;
     /// Says what happened, after the last frame and before the scene is torn down.
-    std::function<void(Engine&, const RunOptions&, std::ostream& out)> summary;
+    std::function<void(Engine&, const RunOptions&, long long framesPlayed, std::ostream& out)> summary;
     /// The scene played when the options name none.
     std::string defaultScene;
 };
 
-/// Runs a scene as `ardo-run` does and returns the exit status.
+/// Runs a scene as `ardo-run` does and returns the exit status. Every input is checked before any
+/// output is created: a run refused for its scene or script leaves no trace file behind.
 int RunScene(const RunOptions& options, const RunHooks& hooks, std::ostream& out, std::ostream& err);
 
 }  // namespace platform

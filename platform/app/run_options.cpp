@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -33,25 +34,53 @@ Options:
   --help                 show this help and exit
   --version              show the version and exit
   --headless             run without a window or sound device, with a fixed frame time
-  --frames N             stop after N frames (headless default: 600)
+  --frames N             stop after N frames (headless default: 600); 0 loads the scene and the
+                         script, checks them and plays nothing
   --dt S                 frame time of a headless run, in seconds (default 1/60)
   --seed N               seed of the random source (default 1)
   --scene PATH           scene file to play (default: the main scene)
   --log DEST             debug log: a file, or - for standard error
-                         (default: $XDG_STATE_HOME/ardo-run/ardo-run.log)
+                         (default: $XDG_STATE_HOME/ardo-run/ardo-run.log); a line repeated at once
+                         is written once with its count
   --script FILE          JSON lines run at given frames, for example
                          {"frame": 10, "call": "GameManager.StartGame"}
                          {"frame": 12, "call": "GameManager.SetAudioEnabled", "arg": false}
                          {"frame": 14, "call": "Ardo/ArdoCharacter.Jump"}
+                         {"frame": 546, "press": "Jump"}
   --trace FILE           write one JSON line per raise of the game's events (- for standard output)
   --screenshot FILE      headless: write a PNG of the frame given by --screenshot-frame
-  --screenshot-frame N   the frame to capture (default 0)
+  --screenshot-frame N   the frame to capture (default 0), before the last one played
   --autoplay             let a simple bot play
 
-Exit status: 0 done, 64 bad command line, 65 bad content or script, 69 no display,
-73 the trace file cannot be written.
+Every input is checked before any file is written; --trace, --log and --screenshot may not name
+the scene or the script.
+
+Exit status:
+  0   done
+  64  bad command line (an unknown switch, a screenshot frame past the last frame, an output
+      naming an input)
+  65  bad content or script (a missing or broken scene, template, asset or script line)
+  69  no display (run with --headless)
+  70  a frame failed: a fault of the game
+  73  the trace or the screenshot cannot be written (a missing folder, a full disk)
 )";
 }
+
+namespace {
+
+/// What no single switch can say wrong on its own.
+std::optional<std::string> ProblemBetweenSwitches(const RunOptions& options) {
+    if (options.screenshotPath.empty()) return std::nullopt;
+    std::optional<long long> frames = options.frames;
+    if (!frames && options.headless) frames = RunOptions::kDefaultHeadlessFrames;
+    if (!frames || options.screenshotFrame < *frames) return std::nullopt;
+    const std::string shot = "--screenshot-frame " + std::to_string(options.screenshotFrame) + " is never played: ";
+    if (*frames == 0) return shot + "--frames 0 plays nothing";
+    return shot + std::to_string(*frames) + " frames are frames 0 to " + std::to_string(*frames - 1);
+    return std::nullopt;
+}
+
+}  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     RunOptions options;
@@ -99,6 +128,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             return UsageError{"unknown option '" + a + "'"};
         }
     }
+    if (auto problem = ProblemBetweenSwitches(options)) return UsageError{*problem};
     return options;
 }
 

@@ -62,7 +62,7 @@ bool Script::Load(const std::string& path, const Scene& scene, std::string& erro
         Json line;
         try {
             line = Json::parse(text);
-        } catch (const Json::parse_error&) {
+        } catch (const Json::exception&) {  // a number past a double's range is out_of_range
             error = where + "not a JSON line";
             return false;
         }
@@ -100,14 +100,25 @@ bool Script::Load(const std::string& path, const Scene& scene, std::string& erro
                 return false;
             }
             const int arity = line.contains("arg") ? 1 : 0;
-            if (!info->FindOperation(target.operation, arity)) {
+            const OperationInfo* operation = info->FindOperation(target.operation, arity);
+            if (!operation) {
                 error = where + target.typeName + " has no operation " + target.operation +
                         (arity ? " taking one argument" : " without arguments");
                 return false;
             }
-            if (line.contains("arg") && !VariantFromJson(line["arg"])) {
-                error = where + "\"arg\" must be a boolean, number or string";
-                return false;
+            if (arity) {
+                const std::optional<Variant> arg = VariantFromJson(line["arg"]);
+                if (!arg) {
+                    error = where + "\"arg\" must be a boolean, number or string";
+                    return false;
+                }
+                // Caught here, not at its frame: a call that would fail then is a broken script now.
+                std::string expected;
+                if (!operation->accepts(std::span(&*arg, 1), expected)) {
+                    error = where + "\"arg\" of " + target.typeName + "." + target.operation + " must be " + expected +
+                            ", not " + DescribeVariant(*arg);
+                    return false;
+                }
             }
             if (!FindCallTarget(scene, target)) {
                 error = where + (target.objectName.empty() ? "no " + target.typeName + " in the scene"

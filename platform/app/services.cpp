@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "platform/anim/animation_service.hpp"
+#include "platform/app/exit_status.hpp"
 #include "platform/audio/audio_service.hpp"
 #include "platform/input/input_service.hpp"
 #include "platform/physics/physics_2d.hpp"
@@ -21,7 +22,7 @@ std::optional<int> AddStandardServices(Engine& engine, const RunOptions& options
         std::string why;
         if (!RenderService::DisplayAvailable(why)) {
             err << "ardo-run: no display found (" << why << "); run with --headless to play without a window\n";
-            return 69;
+            return kExitUnavailable;
         }
     }
     std::string error;
@@ -29,7 +30,7 @@ std::optional<int> AddStandardServices(Engine& engine, const RunOptions& options
     if (!renderer) {
         err << "ardo-run: " << error << (options.headless ? "" : "; run with --headless to play without a window")
             << "\n";
-        return 69;
+        return kExitUnavailable;
     }
     // Input first, so that everything after it sees this frame's input; drawing and sound last.
     // A controller plugged in must not change a scripted headless run.

@@ -1,6 +1,8 @@
 #include "platform/app/trace.hpp"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -13,30 +15,51 @@ TraceWriter* g_trace = nullptr;
 std::string Quote(const std::string& s) { return nlohmann::json(s).dump(); }
 }  // namespace
 
-TraceWriter* ActiveTrace() { return g_trace; }
+void TraceWriter::Listen() {
+    g_trace = this;
+    SetEventTap(&TraceWriter::Tap);
+}
+
+void TraceWriter::StopListening() {
+    if (g_trace != this) return;
+    SetEventTap(nullptr);
+    g_trace = nullptr;
+}
 
 bool TraceWriter::Open(const std::string& path, std::string& error) {
+    m_path = path;
     if (path == "-") {
         m_file = stdout;
         m_owned = false;
     } else {
         m_file = std::fopen(path.c_str(), "w");
         if (!m_file) {
-            error = "cannot write the trace file " + path;
+            error = "cannot write the trace file " + path + " (" + std::strerror(errno) + ")";
             return false;
         }
         m_owned = true;
     }
-    g_trace = this;
-    SetEventTap(&TraceWriter::Tap);
+    std::fwrite(m_pending.data(), 1, m_pending.size(), m_file);
+    m_pending = {};
+    if (g_trace != this) Listen();
     return true;
 }
 
+bool TraceWriter::Close(std::string& error) {
+    StopListening();
+    if (!m_file) return true;
+    // Buffered lines meet a full disk only here: flush and ask, or a run would "succeed" with an
+    // empty trace.
+    bool ok = std::fflush(m_file) == 0 && !std::ferror(m_file);
+    const int why = errno;
+    if (m_owned && std::fclose(m_file) != 0) ok = false;
+    m_file = nullptr;
+    if (!ok) error = "cannot write the trace file " + m_path + " (" + std::strerror(why ? why : errno) + ")";
+    return ok;
+}
+
 TraceWriter::~TraceWriter() {
-    if (g_trace == this) {
-        SetEventTap(nullptr);
-        g_trace = nullptr;
-    }
+    StopListening();
     if (m_file) {
         if (m_owned) std::fclose(m_file);
         else std::fflush(m_file);
@@ -48,12 +71,12 @@ void TraceWriter::Tap(const char* name, const Object* owner, std::span<const Tra
 }
 
 void TraceWriter::Write(const char* name, const Object* owner, std::span<const TraceArg> args) {
-    if (!m_file) return;
     const std::string* objectName = owner ? &owner->DisplayName() : nullptr;
-    const std::string line =
+    std::string line =
         FormatLine(Time::FrameCount(), Time::GameTime(), Time::RealtimeSinceStartup(), name, objectName, args);
-    std::fwrite(line.data(), 1, line.size(), m_file);
-    std::fputc('\n', m_file);
+    line += '\n';
+    if (m_file) std::fwrite(line.data(), 1, line.size(), m_file);
+    else m_pending += line;
 }
 
 std::string TraceWriter::FormatFloat(float value) {

@@ -1,9 +1,13 @@
 #include "platform/audio/audio_clip.hpp"
 
 #include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/audio/synth.hpp"
 #include "platform/audio/wav.hpp"
+#include "platform/core/log.hpp"
 
 namespace platform {
 namespace {
@@ -24,10 +28,51 @@ void DropPathPrefix(std::string& error, const std::string& path) {
     if (error.starts_with(prefix)) error.erase(0, prefix.size());
 }
 
+/// The recipe file parsed, not yet rendered; none, with the reason after the path in `error`.
+std::optional<nlohmann::json> ReadRecipeFile(const std::string& path, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = path + ": cannot open file";
+        return std::nullopt;
+    }
+    try {
+        return nlohmann::json::parse(file);
+    } catch (const nlohmann::json::parse_error& e) {
+        error = path + ": not valid JSON (" + e.what() + ")";
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 AudioClip::AudioClip(std::string name, PcmBuffer pcm)
     : m_name(std::move(name)), m_pcm(std::move(pcm)), m_length(m_pcm.Seconds()) {}
+
+AudioClip::AudioClip(std::string name, Render render) : m_name(std::move(name)), m_render(std::move(render)) {}
+
+const PcmBuffer& AudioClip::Pcm() const {
+    MakeReady();
+    return m_pcm;
+}
+
+double AudioClip::LengthExact() const {
+    MakeReady();
+    return m_length;
+}
+
+void AudioClip::MakeReady() const {
+    if (!m_render) return;
+    const Render render = std::move(m_render);
+    m_render = nullptr;
+    std::string error;
+    if (std::optional<PcmBuffer> pcm = render(error)) {
+        m_pcm = std::move(*pcm);
+    } else {
+        m_pcm = PcmBuffer{};
+        Log(m_name + ": " + error + " (the sound stays silent)");
+    }
+    m_length = m_pcm.Seconds();
+}
 
 AudioClip::BackendData* AudioClip::BackendDataFor(std::uint64_t backendId) const {
     return backendId == m_backendId ? m_backendData.get() : nullptr;
@@ -44,7 +89,15 @@ std::unique_ptr<AudioClip> LoadAudioClip(const std::string& path, std::string& e
     const std::string extension = std::filesystem::path(path).extension().string();
     std::optional<PcmBuffer> pcm;
     if (extension == ".json") {
-        pcm = SynthesizeFile(path, error);
+        // The file is read and parsed now, so a missing or garbled file is refused at load; the
+        // samples are made when the clip is first played.
+        auto recipe = ReadRecipeFile(path, error);
+        if (!recipe) {
+            DropPathPrefix(error, path);
+            return nullptr;
+        }
+        return std::make_unique<AudioClip>(
+            AssetName(path), [recipe = std::move(*recipe)](std::string& why) { return Synthesize(recipe, why); });
     } else if (extension == ".wav") {
         pcm = LoadWav(path, error);
     } else {

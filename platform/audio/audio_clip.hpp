@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/audio/pcm.hpp"
@@ -19,14 +21,23 @@ public:
         virtual ~BackendData() = default;
     };
 
+    /// Makes the samples when they are first needed; none, with a message in `error`, if it cannot.
+    using Render = std::function<std::optional<PcmBuffer>(std::string& error)>;
+
     AudioClip(std::string name, PcmBuffer pcm);
+    /// Samples made on first use: a synthesised sound costs nothing until it plays (or its length is
+    /// asked), so a start-up does not wait for sounds it does not play. A render that fails is logged
+    /// once, naming the clip, and leaves the clip empty.
+    AudioClip(std::string name, Render render);
 
     /// "sounds/coin.json" for a loaded asset, so scene data written back names the same file.
     const std::string& Name() const { return m_name; }
     const std::string& DisplayName() const override { return m_name; }
-    const PcmBuffer& Pcm() const { return m_pcm; }
-    float Length() const { return static_cast<float>(m_length); }
-    double LengthExact() const { return m_length; }
+    const PcmBuffer& Pcm() const;
+    float Length() const { return static_cast<float>(LengthExact()); }
+    double LengthExact() const;
+    /// False while the samples are still to be made.
+    bool Ready() const { return !m_render; }
 
     /// The data the backend `backendId` keeps here; none when it has not prepared this clip yet (or
     /// another backend has since).
@@ -35,9 +46,12 @@ public:
     BackendData& KeepBackendData(std::uint64_t backendId, std::unique_ptr<BackendData> data);
 
 private:
+    void MakeReady() const;
+
     std::string m_name;
-    PcmBuffer m_pcm;
-    double m_length;
+    mutable Render m_render;  // empty once the samples are made
+    mutable PcmBuffer m_pcm;
+    mutable double m_length = 0;
     std::uint64_t m_backendId = 0;
     std::unique_ptr<BackendData> m_backendData;
 };

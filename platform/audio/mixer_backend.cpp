@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/audio/alsa_messages.hpp"
 #include "platform/audio/audio_clip.hpp"
 
 namespace platform {
@@ -197,6 +198,7 @@ std::unique_ptr<AudioBackend> OpenMixerBackend(std::string& error) {
         error = "the sound device is already open";
         return nullptr;
     }
+    RouteAlsaMessagesToLog();
     SDL_ClearError();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SdlReason();

@@ -6,21 +6,25 @@
 namespace platform {
 
 VoiceId SilentBackend::Start(AudioClip& clip, const VoiceStart& start) {
-    std::erase_if(m_voices, [](const auto& entry) { return Finished(entry.second); });
-    if (clip.LengthExact() <= 0.0) return 0;
+    std::erase_if(m_voices, [](const Voice& v) { return Finished(v); });
+    // A loop never ends on its own, so its length matters only if the clip is known to be empty: a
+    // loop of a sound not yet made (the music, at start-up) starts without making it.
+    const bool needsLength = !start.loop || clip.Ready();
+    const double length = needsLength ? clip.LengthExact() : 0.0;
+    if (needsLength && length <= 0.0) return 0;
     const VoiceId id = NextVoiceId();
-    m_voices[id] =
-        Voice{clip.LengthExact() / start.pitch, Time::RealtimeExact(), -1.0, start.loop, start.volume};
+    m_voices.push_back(Voice{id, length / start.pitch, Time::RealtimeExact(), -1.0, start.loop, start.volume});
     return id;
 }
 
 void SilentBackend::Stop(VoiceId voice) {
-    m_voices.erase(voice);
+    std::erase_if(m_voices, [voice](const Voice& v) { return v.id == voice; });
 }
 
 void SilentBackend::SetPaused(VoiceId voice, bool paused) {
-    if (!Find(voice)) return;
-    Voice& v = m_voices.at(voice);
+    Voice* found = Find(voice);
+    if (!found) return;
+    Voice& v = *found;
     const double now = Time::RealtimeExact();
     if (paused && v.pausedAt < 0) {
         v.pausedAt = now;
@@ -31,7 +35,7 @@ void SilentBackend::SetPaused(VoiceId voice, bool paused) {
 }
 
 void SilentBackend::SetVolume(VoiceId voice, float volume) {
-    if (Find(voice)) m_voices.at(voice).volume = volume;
+    if (Voice* v = Find(voice)) v->volume = volume;
 }
 
 VoiceState SilentBackend::State(VoiceId voice) const {
@@ -51,8 +55,9 @@ bool SilentBackend::Finished(const Voice& v) {
 }
 
 const SilentBackend::Voice* SilentBackend::Find(VoiceId voice) const {
-    auto it = m_voices.find(voice);
-    return it == m_voices.end() || Finished(it->second) ? nullptr : &it->second;
+    for (const Voice& v : m_voices)
+        if (v.id == voice) return Finished(v) ? nullptr : &v;
+    return nullptr;
 }
 
 }  // namespace platform

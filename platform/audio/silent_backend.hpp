@@ -1,7 +1,8 @@
 // The backend that plays nothing but keeps time: for headless runs, tests and machines without sound.
 #pragma once
 
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/audio/audio_backend.hpp"
 
@@ -22,6 +23,7 @@ public:
 
 private:
     struct Voice {
+        VoiceId id;
         double length;     // real seconds, after the pitch
         double startedAt;  // moved on by the time spent paused
         double pausedAt;   // negative while not paused
@@ -30,9 +32,11 @@ private:
     };
     static bool Finished(const Voice& v);
     const Voice* Find(VoiceId voice) const;
+    Voice* Find(VoiceId voice) { return const_cast<Voice*>(std::as_const(*this).Find(voice)); }
 
-    // Finished voices stay until the next start sweeps them out.
-    std::unordered_map<VoiceId, Voice> m_voices;
+    // Finished voices stay until the next start sweeps them out. A few play at once: a list, whose
+    // room is kept, so that a footstep costs no allocation.
+    std::vector<Voice> m_voices;
 };
 
 }  // namespace platform

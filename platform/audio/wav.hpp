@@ -1,4 +1,4 @@
-// Reading and writing RIFF/WAVE files: PCM 8/16-bit or 32-bit float in, 16-bit PCM out.
+// Reading and writing RIFF/WAVE files: whatever SDL's loader reads in, 16-bit PCM out.
 #pragma once
 
 #include <optional>
@@ -8,9 +8,9 @@
 
 namespace platform {
 
-/// Mono or stereo, any rate; 8-bit, 16-bit or 32-bit float samples (WAVE_FORMAT_EXTENSIBLE too, when it
-/// wraps one of those). Everything else, and any file whose chunks run past its end, gives none and one
-/// message in `error` that starts with the path.
+/// Through SDL's own loader: any rate and channel count (more than two folded to stereo), integer or
+/// float samples, ADPCM, a-law and mu-law, converted to 16-bit samples. A file SDL cannot read, or
+/// whose chunks run past its end, gives none and one message in `error` that starts with the path.
 std::optional<PcmBuffer> LoadWav(const std::string& path, std::string& error);
 
 /// Always writes 16-bit PCM. False, with `error` set, when the buffer is malformed or the file cannot be

@@ -88,7 +88,6 @@ private:
     bool m_awake = false;    // Awake has run
     bool m_live = false;     // OnEnable has run and OnDisable has not since
     bool m_started = false;  // Start has run
-    bool m_destroyPending = false;
     bool m_destroyed = false;
     bool m_hasRoutines = false;
 };

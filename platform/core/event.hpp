@@ -44,12 +44,6 @@ public:
         m_target = m_function.get();
     }
 
-    /// Binds to `owner` so that the handler expires when `owner` is destroyed.
-    Handler&& ExpiringWith(const Object& owner) && {
-        m_life = owner.LifeToken();
-        return std::move(*this);
-    }
-
     bool Expired() const { return m_life && !m_life->alive; }
     explicit operator bool() const { return m_thunk != nullptr; }
     void operator()(Args... args) const { m_thunk(*this, args...); }

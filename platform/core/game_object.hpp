@@ -95,7 +95,6 @@ private:
     bool m_activeSelf = true;
     bool m_activeInHierarchy = true;
     bool m_isTemplate;
-    bool m_destroyPending = false;
     bool m_destroyedNow = false;
     std::uint64_t m_sequence = 0;
     Transform m_transform;

@@ -81,7 +81,7 @@ void Scene::DropAssetsAfter(std::size_t count) {
 }
 
 void Scene::BeginBatch() {
-    if (m_batchDepth++ == 0) m_batchStorageMark = m_storage.size();
+    if (m_batchDepth++ == 0) m_batchSequenceMark = m_nextSequence;
 }
 
 void Scene::EndBatch() {
@@ -97,30 +97,27 @@ void Scene::AbortBatch() {
     if (m_batchDepth == 0) return;
     m_batchDepth = 0;
     m_pendingWake.clear();
-    // Nothing of the batch has woken: drop it silently, newest first.
-    std::vector<GameObject*> dropped;
-    for (std::size_t i = m_batchStorageMark; i < m_storage.size(); ++i) dropped.push_back(m_storage[i].get());
-    auto isDropped = [&](const GameObject* o) { return std::find(dropped.begin(), dropped.end(), o) != dropped.end(); };
+    // Nothing of the batch has woken: drop it silently. Sequence numbers only grow, so the batch is
+    // every object numbered from the mark on.
+    const std::uint64_t mark = m_batchSequenceMark;
+    auto isDropped = [mark](const GameObject* o) { return o->m_sequence >= mark; };
     auto componentDropped = [&](const Component* c) { return isDropped(&c->gameObject()); };
     std::erase_if(m_objects, isDropped);
     std::erase_if(m_templates, isDropped);
     std::erase_if(m_allComponents, componentDropped);
     std::erase_if(m_updateList, componentDropped);
     std::erase_if(m_lateUpdateList, componentDropped);
-    for (GameObject* o : dropped) {
+    for (const auto& o : m_storage) {
+        if (!isDropped(o.get())) continue;
         if (Transform* p = o->transform().Parent(); p && !isDropped(&p->gameObject()))
             std::erase(p->m_children, &o->transform());
     }
-    m_storage.resize(m_batchStorageMark);
+    std::erase_if(m_storage, [&](const auto& o) { return isDropped(o.get()); });
 }
 
 void Scene::Destroy(Object* target, float delay) {
     if (!target) return;
-    if (auto* o = dynamic_cast<GameObject*>(target)) {
-        o->m_destroyPending = o->m_destroyPending || delay <= 0;
-    } else if (auto* c = dynamic_cast<Component*>(target)) {
-        c->m_destroyPending = c->m_destroyPending || delay <= 0;
-    } else {
+    if (!dynamic_cast<GameObject*>(target) && !dynamic_cast<Component*>(target)) {
         Log("Destroy: only scene objects and components can be destroyed");
         return;
     }
@@ -171,33 +168,32 @@ void Scene::ProcessDestroys() {
     if (m_destroyQueue.empty()) return;
     std::vector<std::unique_ptr<GameObject>> freedObjects;
     std::vector<std::unique_ptr<Component>> freedComponents;
-    // OnDestroy may destroy more: keep going until nothing due is left.
+    // OnDestroy may destroy more: keep going until nothing due is left. One pass over the queue
+    // splits it, so a thousand destroys in a frame cost a thousand steps, not a million.
     for (;;) {
         const double now = Time::GameTimeExact();
         std::vector<PendingDestroy> due;
-        for (auto it = m_destroyQueue.begin(); it != m_destroyQueue.end();) {
-            if (!it->life->alive || it->due <= now + 1e-9) {
-                if (it->life->alive) due.push_back(*it);
-                it = m_destroyQueue.erase(it);
-            } else {
-                ++it;
-            }
+        std::vector<PendingDestroy> later;
+        for (PendingDestroy& d : m_destroyQueue) {
+            if (!d.life->alive) continue;
+            (d.due <= now + 1e-9 ? due : later).push_back(std::move(d));
         }
+        m_destroyQueue = std::move(later);
         if (due.empty()) break;
         for (const PendingDestroy& d : due) {
             if (!d.life->alive) continue;
             if (auto* o = dynamic_cast<GameObject*>(d.target)) {
-                if (!o->m_destroyedNow) DestroyObjectNow(o, freedObjects);
+                if (!o->m_destroyedNow) DestroyObjectNow(o);
             } else if (auto* c = dynamic_cast<Component*>(d.target)) {
                 if (!c->m_destroyed) DestroyComponentNow(c, freedComponents);
             }
         }
     }
-    Compact();
+    Compact(freedObjects);
     // The memory goes last, after every list has forgotten it.
 }
 
-void Scene::DestroyObjectNow(GameObject* root, std::vector<std::unique_ptr<GameObject>>& freed) {
+void Scene::DestroyObjectNow(GameObject* root) {
     std::vector<GameObject*> subtree;
     std::vector<GameObject*> stack{root};
     while (!stack.empty()) {
@@ -222,13 +218,7 @@ void Scene::DestroyObjectNow(GameObject* root, std::vector<std::unique_ptr<GameO
         std::erase(parent->m_children, &root->transform());
         root->transform().m_parent = nullptr;
     }
-    for (GameObject* o : subtree) {
-        auto it = std::find_if(m_storage.begin(), m_storage.end(), [o](const auto& p) { return p.get() == o; });
-        if (it != m_storage.end()) {
-            freed.push_back(std::move(*it));
-            m_storage.erase(it);
-        }
-    }
+    // The storage lets go of the subtree in `Compact`, in one pass for all that went this frame.
     m_needsCompact = true;
 }
 
@@ -245,7 +235,7 @@ void Scene::DestroyComponentNow(Component* c, std::vector<std::unique_ptr<Compon
     m_needsCompact = true;
 }
 
-void Scene::Compact() {
+void Scene::Compact(std::vector<std::unique_ptr<GameObject>>& freedObjects) {
     if (!m_needsCompact) return;
     m_needsCompact = false;
     auto gone = [](const Component* c) { return c->m_destroyed; };
@@ -257,6 +247,9 @@ void Scene::Compact() {
     auto objectGone = [](const GameObject* o) { return o->m_destroyedNow; };
     std::erase_if(m_objects, objectGone);
     std::erase_if(m_templates, objectGone);
+    for (auto& o : m_storage)
+        if (o->m_destroyedNow) freedObjects.push_back(std::move(o));
+    std::erase(m_storage, nullptr);
 }
 
 void Scene::ApplicationPause(bool paused) {
@@ -281,9 +274,9 @@ void Scene::Clear() {
     for (GameObject* o : m_objects)
         if (!o->transform().Parent()) roots.push_back(o);
     for (GameObject* o : roots)
-        if (!o->m_destroyedNow) DestroyObjectNow(o, freedObjects);
+        if (!o->m_destroyedNow) DestroyObjectNow(o);
     m_destroyQueue.clear();
-    Compact();
+    Compact(freedObjects);
     m_routines.Clear();
     freedObjects.clear();
     // Templates never woke: they go without callbacks. Children before parents keeps links valid.

@@ -71,8 +71,6 @@ public:
     /// Destroys everything now (OnDisable, OnDestroy), templates included.
     void Clear();
 
-    std::size_t ComponentCount() const { return m_allComponents.size(); }
-
 private:
     friend class GameObject;
     friend class Component;
@@ -83,9 +81,10 @@ private:
     void Enable(Component* c);
     void Disable(Component* c);
     void Deactivated(Component* c);
-    void DestroyObjectNow(GameObject* object, std::vector<std::unique_ptr<GameObject>>& freed);
+    void DestroyObjectNow(GameObject* object);
     void DestroyComponentNow(Component* component, std::vector<std::unique_ptr<Component>>& freed);
-    void Compact();
+    /// Drops what was destroyed from every list; the storage hands the objects to `freedObjects`.
+    void Compact(std::vector<std::unique_ptr<GameObject>>& freedObjects);
 
     struct PendingDestroy {
         Object* target;
@@ -103,7 +102,7 @@ private:
     std::vector<Component*> m_pendingStart;
     std::vector<Component*> m_pendingWake;
     std::vector<PendingDestroy> m_destroyQueue;
-    std::size_t m_batchStorageMark = 0;
+    std::uint64_t m_batchSequenceMark = 0;
     int m_batchDepth = 0;
     std::uint64_t m_nextSequence = 1;
     bool m_needsCompact = false;

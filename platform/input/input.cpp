@@ -22,6 +22,23 @@ bool Input::GetButtonUp(std::string_view button) {
     return s && s->ButtonUp(button);
 }
 
+float Input::GetAxis(const InputName& axis) {
+    const InputService* s = InputService::Current();
+    return s ? s->Axis(axis) : 0.0f;
+}
+bool Input::GetButton(const InputName& button) {
+    const InputService* s = InputService::Current();
+    return s && s->Button(button);
+}
+bool Input::GetButtonDown(const InputName& button) {
+    const InputService* s = InputService::Current();
+    return s && s->ButtonDown(button);
+}
+bool Input::GetButtonUp(const InputName& button) {
+    const InputService* s = InputService::Current();
+    return s && s->ButtonUp(button);
+}
+
 bool Input::GetKey(std::string_view key) {
     const InputService* s = InputService::Current();
     return s && s->Key(key);

@@ -6,6 +6,8 @@
 // pressed in an Update) counts from the next one.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/core/math.hpp"
@@ -25,6 +27,29 @@ struct Touch {
     Vector2 position;
 };
 
+struct AxisBinding;
+namespace input_detail {
+struct ButtonState;
+}
+
+/// A button or axis named once (at Awake) and then read every frame without looking its name up; the
+/// name is looked up again only when the input service or its bindings change.
+class InputName {
+public:
+    InputName() = default;
+    explicit InputName(std::string name) : m_name(std::move(name)) {}
+    const std::string& Name() const { return m_name; }
+
+private:
+    friend class InputService;
+    std::string m_name;
+    // What the name meant in the service's names of `m_generation` (0: not looked up yet).
+    mutable std::uint64_t m_generation = 0;
+    mutable const input_detail::ButtonState* m_button = nullptr;
+    mutable const AxisBinding* m_axis = nullptr;
+    mutable const float* m_override = nullptr;
+};
+
 class Input {
 public:
     /// -1 to 1 (see bindings.hpp for how keys, sticks and constants make the value).
@@ -35,6 +60,11 @@ public:
     static bool GetButtonDown(std::string_view button);
     /// Released in this frame.
     static bool GetButtonUp(std::string_view button);
+    /// The same by a name looked up once: what game code calls every frame.
+    static float GetAxis(const InputName& axis);
+    static bool GetButton(const InputName& button);
+    static bool GetButtonDown(const InputName& button);
+    static bool GetButtonUp(const InputName& button);
 
     /// Keys by their SDL names ("Space", "Return", "Left Shift", "Escape", "M", "F11").
     static bool GetKey(std::string_view key);

@@ -16,7 +16,28 @@
 #include "platform/render/event_pump.hpp"
 
 namespace platform {
+namespace input_detail {
+
+struct ButtonState {
+    std::set<std::int64_t> holders;  // the sources holding it down now
+    bool down = false;
+    bool up = false;
+
+    void Set(std::int64_t source, bool held) {
+        const bool was = !holders.empty();
+        if (held) holders.insert(source);
+        else holders.erase(source);
+        const bool now = !holders.empty();
+        if (!was && now) down = true;
+        if (was && !now) up = true;
+    }
+};
+
+}  // namespace input_detail
 namespace {
+
+using input_detail::ButtonState;
+
 
 std::vector<InputService*>& LiveServices() {
     static std::vector<InputService*> services;
@@ -121,20 +142,6 @@ struct SourceState {
     bool up = false;
 };
 
-struct ButtonState {
-    std::set<std::int64_t> holders;  // the sources holding it down now
-    bool down = false;
-    bool up = false;
-
-    void Set(std::int64_t source, bool held) {
-        const bool was = !holders.empty();
-        if (held) holders.insert(source);
-        else holders.erase(source);
-        const bool now = !holders.empty();
-        if (!was && now) down = true;
-        if (was && !now) up = true;
-    }
-};
 
 float StickValue(Sint16 raw, int axis) {
     float v = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
@@ -156,8 +163,17 @@ std::string PhaseName(TouchPhase phase) {
 
 }  // namespace
 
+/// Numbers every set of names any input service has had, so that a name looked up in one set is
+/// never mistaken for one of another.
+std::uint64_t NextNamesGeneration() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 struct InputService::State {
     Settings settings;
+    /// Changes whenever a button or axis may have moved or appeared: a rebind, a new button or override.
+    std::uint64_t namesGeneration = NextNamesGeneration();
     bool controllersStarted = false;
     int listenerId = 0;
     Vector2 screen{1280, 720};
@@ -175,6 +191,8 @@ struct InputService::State {
 
     mutable std::map<std::string, std::optional<std::int32_t>, std::less<>> keyCodes;
     mutable std::set<std::string, std::less<>> warned;
+
+    float AxisValue(const AxisBinding& b) const;
 
     void WarnOnce(const std::string& line) const {
         if (warned.insert(line).second) Log(line);
@@ -244,6 +262,7 @@ struct InputService::State {
             state.up = old.up;
         }
         buttons = std::move(rebuilt);
+        namesGeneration = NextNamesGeneration();
     }
 
     void SourceChanged(std::int64_t id, bool held) {
@@ -425,10 +444,16 @@ struct InputService::State {
     }
     void Apply(const ButtonHold& a) {
         auto it = buttons.find(a.button);
-        if (it == buttons.end()) it = buttons.emplace(a.button, ButtonState{}).first;
+        if (it == buttons.end()) {
+            it = buttons.emplace(a.button, ButtonState{}).first;
+            namesGeneration = NextNamesGeneration();
+        }
         it->second.Set(HolderId(a.holder), a.held);
     }
-    void Apply(const AxisOverride& a) { axisOverrides[a.axis] = a.value; }
+    void Apply(const AxisOverride& a) {
+        const auto [it, added] = axisOverrides.insert_or_assign(a.axis, a.value);
+        if (added) namesGeneration = NextNamesGeneration();
+    }
     void Apply(const FocusLost&) {
         std::vector<std::int64_t> held;
         for (const auto& [id, st] : sources)
@@ -510,7 +535,46 @@ float InputService::Axis(std::string_view axis) const {
         s.WarnOnce("Input: there is no axis '" + std::string(axis) + "'");
         return 0;
     }
-    const AxisBinding& b = it->second;
+    return m_state->AxisValue(it->second);
+}
+
+void InputService::Find(const InputName& name, bool axis) const {
+    const State& s = *m_state;
+    if (name.m_generation == s.namesGeneration) return;
+    name.m_generation = s.namesGeneration;
+    name.m_button = nullptr;
+    name.m_axis = nullptr;
+    name.m_override = nullptr;
+    if (!axis) {
+        name.m_button = s.FindButton(name.m_name);
+        return;
+    }
+    if (auto it = s.axisOverrides.find(name.m_name); it != s.axisOverrides.end()) name.m_override = &it->second;
+    if (auto it = s.bindings.axes.find(name.m_name); it != s.bindings.axes.end()) name.m_axis = &it->second;
+    if (!name.m_override && !name.m_axis) s.WarnOnce("Input: there is no axis '" + name.m_name + "'");
+}
+
+float InputService::Axis(const InputName& axis) const {
+    Find(axis, true);
+    if (axis.m_override) return *axis.m_override;
+    return axis.m_axis ? m_state->AxisValue(*axis.m_axis) : 0.0f;
+}
+
+bool InputService::Button(const InputName& button) const {
+    Find(button, false);
+    return button.m_button && !button.m_button->holders.empty();
+}
+bool InputService::ButtonDown(const InputName& button) const {
+    Find(button, false);
+    return button.m_button && button.m_button->down;
+}
+bool InputService::ButtonUp(const InputName& button) const {
+    Find(button, false);
+    return button.m_button && button.m_button->up;
+}
+
+float InputService::State::AxisValue(const AxisBinding& b) const {
+    const State& s = *this;
     if (b.constant) return *b.constant;
     const float keys = (s.Held(b.positive) ? 1.0f : 0.0f) - (s.Held(b.negative) ? 1.0f : 0.0f);
     float stick = 0;

@@ -63,6 +63,10 @@ public:
     bool Button(std::string_view button) const;
     bool ButtonDown(std::string_view button) const;
     bool ButtonUp(std::string_view button) const;
+    float Axis(const InputName& axis) const;
+    bool Button(const InputName& button) const;
+    bool ButtonDown(const InputName& button) const;
+    bool ButtonUp(const InputName& button) const;
     bool Key(std::string_view key) const;
     bool KeyDown(std::string_view key) const;
     bool KeyUp(std::string_view key) const;
@@ -80,6 +84,8 @@ public:
 
 private:
     struct State;
+    /// Brings a name's lookup up to date with this service's names.
+    void Find(const InputName& name, bool axis) const;
     std::unique_ptr<State> m_state;
 };
 

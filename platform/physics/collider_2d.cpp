@@ -61,7 +61,12 @@ void Collider2D::Rebuild() {
 }
 
 Bounds2D Collider2D::Bounds() const {
-    physics_detail::Outline outline;
+    // Ground checks ask every frame: one outline per thread, reused, keeps its points' storage.
+    static thread_local physics_detail::Outline outline;
+    std::vector<Vector2> points = std::move(outline.points);
+    points.clear();
+    outline = physics_detail::Outline{};
+    outline.points = std::move(points);
     GetOutline(outline);
     const Affine2D m = transform().LocalToWorld();
     if (outline.kind == physics_detail::Outline::Kind::Circle) {

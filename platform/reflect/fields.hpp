@@ -86,6 +86,8 @@ struct OperationInfo {
     int arity;
     /// Calls the operation on `target`; false (and `error`) when the target or an argument does not fit.
     bool (*invoke)(const OperationInfo& self, Object& target, std::span<const Variant> args, std::string& error);
+    /// Whether `args` fit the parameters, without calling; false with what the first misfit needs.
+    bool (*accepts)(std::span<const Variant> args, std::string& expected);
     alignas(void*) unsigned char method[2 * sizeof(void*)];
 };
 
@@ -127,7 +129,8 @@ private:
     void AddOperation(const char* name, M method) {
         static_assert(((!std::is_reference_v<A> || std::is_const_v<std::remove_reference_t<A>>) && ...),
                       "operations called by name take their arguments by value");
-        OperationInfo info{name, static_cast<int>(sizeof...(A)), &Invoke<C, M, std::decay_t<A>...>, {}};
+        OperationInfo info{name, static_cast<int>(sizeof...(A)), &Invoke<C, M, std::decay_t<A>...>,
+                           &Accepts<std::decay_t<A>...>, {}};
         static_assert(sizeof(M) <= sizeof(info.method));
         std::memcpy(info.method, &method, sizeof(M));
         m_operations.push_back(info);
@@ -147,6 +150,22 @@ private:
         M method;
         std::memcpy(&method, self.method, sizeof(M));
         return CallWith<C, M, A...>(object, method, args, error, std::index_sequence_for<A...>{});
+    }
+
+    template <class... A>
+    static bool Accepts(std::span<const Variant> args, std::string& expected) {
+        if (args.size() != sizeof...(A)) {
+            expected = std::to_string(sizeof...(A)) + " argument(s)";
+            return false;
+        }
+        std::size_t i = 0;
+        [[maybe_unused]] auto fits = [&]<class T>(std::type_identity<T>) {
+            T value{};
+            if (FromVariant(args[i++], value)) return true;
+            expected = ArgumentKind<T>();
+            return false;
+        };
+        return (fits(std::type_identity<A>{}) && ...);
     }
 
     template <class C, class M, class... A, std::size_t... I>

@@ -29,6 +29,16 @@ Variant ToVariant(const T& value) {
     else return std::monostate{};
 }
 
+/// What a parameter of type T takes, as an error message names it ("a boolean").
+template <class T>
+std::string ArgumentKind() {
+    if constexpr (std::is_same_v<T, bool>) return "a boolean";
+    else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) return "a whole number";
+    else if constexpr (std::is_floating_point_v<T>) return "a number";
+    else if constexpr (std::is_same_v<T, std::string>) return "a string";
+    else return "an object";
+}
+
 /// Converts an argument to a parameter's type; false when it cannot be.
 template <class T>
 bool FromVariant(const Variant& v, T& out) {

@@ -53,9 +53,25 @@ struct Launch {
         Frame();
         return true;
     }
+    // The log's lines so far, a collapsed run of repeats written out again line by line.
+    std::vector<std::string> Lines() const {
+        platform::FlushLog();
+        std::vector<std::string> lines;
+        for (const std::string& line : log->Lines()) {
+            if (!lines.empty()) {
+                const std::string repeated = lines.back() + " (repeated ";
+                if (line.rfind(repeated, 0) == 0) {
+                    lines.insert(lines.end(), std::stoul(line.substr(repeated.size())), lines.back());
+                    continue;
+                }
+            }
+            lines.push_back(line);
+        }
+        return lines;
+    }
     std::size_t Count(const std::function<bool(const std::string&)>& match) const {
         std::size_t n = 0;
-        for (const std::string& line : log->Lines()) n += match(line);
+        for (const std::string& line : Lines()) n += match(line);
         return n;
     }
     std::size_t Count(const std::string& line) const {
@@ -120,7 +136,7 @@ TEST_F(ReadTextTest, OnlyAFileOfExactlyFalseForbidsAdverts) {
         ASSERT_TRUE(launch.FramesUntil([&] { return launch.readText->TextFile != "authored"; }));
         EXPECT_EQ(launch.readText->TextFile, c.body) << "kept whole, unchanged";
         EXPECT_EQ(ReadText::ShowAdsTest, c.allowed);
-        EXPECT_EQ(launch.log->Lines().back(), c.allowed ? kAllowed : kForbidden);
+        EXPECT_EQ(launch.Lines().back(), c.allowed ? kAllowed : kForbidden);
         EXPECT_EQ(launch.Count(kAllowed) + launch.Count(kForbidden), static_cast<std::size_t>(launch.frames))
             << "one line a frame";
         EXPECT_EQ(launch.FailureLines(), 0u);
@@ -161,7 +177,7 @@ TEST_F(ReadTextTest, AnAuthoredFalseStaysInForceWhenTheDownloadFails) {
     Launch launch(settings);
     ASSERT_TRUE(launch.FramesUntil([&] { return launch.FailureLines() > 0; }));
     EXPECT_FALSE(ReadText::ShowAdsTest);
-    EXPECT_EQ(launch.log->Lines().back(), kForbidden);
+    EXPECT_EQ(launch.Lines().back(), kForbidden);
 }
 
 TEST_F(ReadTextTest, AHostThatIsNotAHostNameIsNotDownloaded) {
@@ -170,7 +186,7 @@ TEST_F(ReadTextTest, AHostThatIsNotAHostNameIsNotDownloaded) {
         Launch launch(platform::Json{{"m_Host", host}});
         launch.Frame();
         EXPECT_EQ(launch.readText->Url(), "");
-        EXPECT_EQ(launch.log->Lines().front(),
+        EXPECT_EQ(launch.Lines().front(),
                   "ReadText: \"" + std::string(host) + "\" is not a host name; the ad switch is not downloaded");
         EXPECT_TRUE(ReadText::ShowAdsTest);
     }

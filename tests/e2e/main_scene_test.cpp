@@ -3,20 +3,24 @@
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/temp_dir.hpp"
 
 namespace {
 
 using Json = nlohmann::json;
 
-// Frames of the authored main scene: a jump press that clears the gap, and Enter after the pit.
-constexpr int kJumpFrame = 546;
+// Enter after the pit, and the length of the run.
 constexpr int kEnterFrame = 900;
 constexpr int kFrames = 1100;
+// How far before the gap's edge the jump is pressed: the runner's jump clears the gap from there.
+constexpr float kJumpLead = 0.9f;
 
 struct Trace {
     std::vector<Json> lines;
@@ -29,30 +33,74 @@ struct Trace {
     }
 };
 
+/// Plays the main scene headless with `script`; the status, and the trace read back.
+int Play(const test::TempDir& dir, const std::string& name, const std::string& script, int frames, Trace& trace) {
+    const std::string scriptPath = dir.Write(name + ".jsonl", script);
+    const std::string tracePath = dir / (name + "-trace.jsonl");
+    const std::string command = std::string(ARDO_RUN_EXE) + " --headless --seed 1 --frames " + std::to_string(frames) +
+                                " --script " + scriptPath + " --trace " + tracePath + " --log " + dir / (name + ".log") +
+                                " > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(tracePath);
+    for (std::string line; std::getline(in, line);) trace.lines.push_back(Json::parse(line));
+    return status;
+}
+
+/// The x where the ground before the gap ends, read from the authored scene.
+float GapEdge() {
+    std::ifstream in(std::string(ARDO_SOURCE_DIR) + "/assets/scenes/main.scene.json");
+    const Json scene = Json::parse(in);
+    for (const Json& o : scene["objects"]) {
+        if (o["name"] != "Level") continue;
+        float gapX = 0;
+        for (const Json& piece : o["children"])
+            if (piece["name"] == "Gap") gapX = piece["position"][0];
+        float edge = -1e9f;
+        for (const Json& piece : o["children"]) {
+            if (piece.value("tag", "") != "Ground" || !piece.contains("components")) continue;
+            const float right = piece["position"][0].get<float>() + piece["components"][0]["m_Size"][0].get<float>() / 2;
+            if (right <= gapX && right > edge) edge = right;
+        }
+        return edge;
+    }
+    return 0;
+}
+
+/// The first frame the runner is within `kJumpLead` of the gap's edge, from a run without a jump.
+int JumpFrame(const test::TempDir& dir) {
+    Trace probe;
+    if (Play(dir, "probe", "", 800, probe) != 0) return -1;
+    const float pressAt = GapEdge() - kJumpLead;
+    for (const Json& score : probe.Of("GameManager.OnScoreChanged"))
+        if (score["args"][0].get<float>() >= pressAt) return score["frame"];
+    return -1;
+}
+
 class MainSceneTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const auto dir = std::filesystem::temp_directory_path() / "ardo-e2e";
-        std::filesystem::create_directories(dir);
-        const std::string script = (dir / "run.jsonl").string();
-        std::ofstream(script) << "{\"frame\": " << kJumpFrame << ", \"press\": \"Jump\"}\n"
-                              << "{\"frame\": " << kJumpFrame + 1 << ", \"release\": \"Jump\"}\n"
-                              << "{\"frame\": " << kEnterFrame << ", \"key\": \"Return\"}\n";
-        const std::string trace = (dir / "trace.jsonl").string();
-        const std::string command = std::string(ARDO_RUN_EXE) + " --headless --seed 1 --frames " +
-                                    std::to_string(kFrames) + " --script " + script + " --trace " + trace +
-                                    " --log " + (dir / "log.txt").string() + " > /dev/null 2>&1";
-        status = std::system(command.c_str());
-        std::ifstream in(trace);
-        for (std::string line; std::getline(in, line);) run.lines.push_back(Json::parse(line));
+        dir = std::make_unique<test::TempDir>("e2e");
+        jumpFrame = JumpFrame(*dir);
+        std::ostringstream script;
+        script << "{\"frame\": " << jumpFrame << ", \"press\": \"Jump\"}\n"
+               << "{\"frame\": " << jumpFrame + 1 << ", \"release\": \"Jump\"}\n"
+               << "{\"frame\": " << kEnterFrame << ", \"key\": \"Return\"}\n";
+        status = Play(*dir, "run", script.str(), kFrames, run);
+    }
+    static void TearDownTestSuite() { dir.reset(); }
+    void SetUp() override {
+        ASSERT_GT(jumpFrame, 0) << "the runner reaches the gap in a run without a jump";
+        ASSERT_LT(jumpFrame, kEnterFrame - 200);
+        ASSERT_EQ(status, 0);
     }
 
+    static inline std::unique_ptr<test::TempDir> dir;
+    static inline int jumpFrame = -1;
     static inline int status = -1;
     static inline Trace run;
 };
 
 TEST_F(MainSceneTest, TheRunnerWaitsForTheSecondCharacterThenRunsAndBuildsUp) {
-    ASSERT_EQ(status, 0);
     const auto gone = run.Of("GameManager.zibboIsMoving");
     ASSERT_FALSE(gone.empty());
     EXPECT_EQ(gone[0]["args"][0], false);
@@ -75,21 +123,19 @@ TEST_F(MainSceneTest, TheRunnerWaitsForTheSecondCharacterThenRunsAndBuildsUp) {
 }
 
 TEST_F(MainSceneTest, AJumpLeavesTheGroundAndLandsOnce) {
-    ASSERT_EQ(status, 0);
     int landings = 0;
     for (const Json& l : run.Of("GroundCheck.OnGrounded", "ArdoFeet")) {
         const long long f = l["frame"];
-        if (f > kJumpFrame && f < kJumpFrame + 90) ++landings;
+        if (f > jumpFrame && f < jumpFrame + 90) ++landings;
     }
     EXPECT_EQ(landings, 1);
 }
 
 TEST_F(MainSceneTest, ThePitKillsOnceAndEnterBringsBothBack) {
-    ASSERT_EQ(status, 0);
     const auto deaths = run.Of("ArdoCharacter.OnDead", "Ardo");
     ASSERT_EQ(deaths.size(), 1u);
     const long long death = deaths[0]["frame"];
-    EXPECT_GT(death, kJumpFrame + 30) << "the jump cleared the gap; the pit is farther on";
+    EXPECT_GT(death, jumpFrame + 30) << "the jump cleared the gap; the pit is farther on";
     const auto scores = run.Of("GameManager.OnScoreChanged");
     const Json* atDeath = nullptr;
     for (const Json& s : scores)

@@ -10,7 +10,7 @@
 #include "support/test_character.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/ui_window.hpp"
-#include "world/coin.hpp"
+#include "world/collectables/coin.hpp"
 
 namespace {
 

@@ -153,16 +153,12 @@ bool HttpsServer::Start(std::string& why) {
         why = std::string(kPython) + " is not installed";
         return false;
     }
-    m_dir = (fs::temp_directory_path() / ("ardo-https-" + std::to_string(::getpid()))).string();
+    m_dir = std::make_unique<TempDir>("https-server");
+    const std::string dir = m_dir->Path().string();
     std::error_code ec;
-    fs::remove_all(m_dir, ec);
-    fs::create_directories(m_dir + "/www", ec);
-    if (ec) {
-        why = "cannot make " + m_dir;
-        return false;
-    }
-    if (!MakeCertificates(m_dir, why)) return false;
-    m_caFile = m_dir + "/ca.pem";
+    fs::create_directories(dir + "/www", ec);
+    if (!MakeCertificates(dir, why)) return false;
+    m_caFile = dir + "/ca.pem";
 
     // Both pipe ends close on exec: no other child keeps the server's input open.
     int in[2], out[2];
@@ -171,11 +167,11 @@ bool HttpsServer::Start(std::string& why) {
         return false;
     }
     const std::vector<std::string> args = {kPython,           std::string(ARDO_SOURCE_DIR) + "/tests/fixtures/net/https_server.py",
-                                           m_dir + "/www",    m_dir + "/server.pem",
-                                           m_dir + "/server.key", m_dir + "/rogue.pem",
-                                           m_dir + "/rogue.key"};
+                                           dir + "/www",    dir + "/server.pem",
+                                           dir + "/server.key", dir + "/rogue.pem",
+                                           dir + "/rogue.key"};
     std::vector<char*> argv = Argv(args);
-    const std::string log = m_dir + "/server.log";
+    const std::string log = dir + "/server.log";
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_adddup2(&files, in[0], 0);
@@ -233,19 +229,16 @@ HttpsServer::~HttpsServer() {
         }
     }
     if (m_refusedSocket >= 0) ::close(m_refusedSocket);
-    std::error_code ec;
-    if (!m_dir.empty()) fs::remove_all(m_dir, ec);
 }
 
 void HttpsServer::Serve(const std::string& path, const std::optional<std::string>& body) {
-    const fs::path file = fs::path(m_dir + "/www") / fs::path(path).relative_path();
-    std::error_code ec;
-    if (!body) {
-        fs::remove(file, ec);
-        return;
+    const std::string file = "www" + path;
+    if (body) {
+        m_dir->Write(file, *body);
+    } else {
+        std::error_code ec;
+        fs::remove(m_dir->Path() / file, ec);
     }
-    fs::create_directories(file.parent_path(), ec);
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << *body;
 }
 
 std::string HttpsServer::Url(int port, const std::string& path) {

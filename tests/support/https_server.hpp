@@ -2,8 +2,11 @@
 // with certificates made by openssl for this test process.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "support/temp_dir.hpp"
 
 namespace test {
 
@@ -35,7 +38,7 @@ private:
     HttpsServer() = default;
     bool Start(std::string& why);
 
-    std::string m_dir;
+    std::unique_ptr<TempDir> m_dir;
     std::string m_caFile;
     int m_pid = 0;
     int m_stdin = -1;

@@ -1,7 +1,5 @@
 #include "support/opener_recorder.hpp"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -13,31 +11,27 @@
 namespace test {
 namespace fs = std::filesystem;
 
-OpenerRecorder::OpenerRecorder(int status) {
+namespace {
+std::string UniqueName() {
     static std::atomic<int> count{0};
-    m_dir = (fs::temp_directory_path() /
-             ("ardo-opener-" + std::to_string(::getpid()) + "-" + std::to_string(count++)))
-                .string();
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir);
-    m_program = m_dir + "/opener";
+    return "opener-" + std::to_string(count++);
+}
+}  // namespace
+
+OpenerRecorder::OpenerRecorder(int status) : m_dir(UniqueName()) {
+    const std::string dir = Folder();
     // One argument per line after their count; the record appears whole (renamed into place).
-    std::ofstream(m_program) << "#!/bin/sh\n"
-                             << "printf '%s\\n' \"$#\" \"$@\" > \"" << m_dir << "/start.tmp\"\n"
-                             << "mv \"" << m_dir << "/start.tmp\" \"" << m_dir << "/start\"\n"
-                             << "exit " << status << "\n";
+    m_program = m_dir.Write("opener", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + dir + "/start.tmp\"\nmv \"" +
+                                          dir + "/start.tmp\" \"" + dir + "/start\"\nexit " +
+                                          std::to_string(status) + "\n");
     fs::permissions(m_program, fs::perms::owner_all);
     m_previous = platform::UrlOpener::SetProgram(m_program);
 }
 
-OpenerRecorder::~OpenerRecorder() {
-    platform::UrlOpener::SetProgram(m_previous);
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
-}
+OpenerRecorder::~OpenerRecorder() { platform::UrlOpener::SetProgram(m_previous); }
 
 std::optional<std::vector<std::string>> OpenerRecorder::NextStart() {
-    const std::string record = m_dir + "/start";
+    const std::string record = m_dir / "start";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!fs::exists(record)) {
         if (std::chrono::steady_clock::now() > deadline) return std::nullopt;

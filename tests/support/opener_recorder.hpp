@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.hpp"
+
 namespace test {
 
 class OpenerRecorder {
@@ -17,13 +19,13 @@ public:
     OpenerRecorder& operator=(const OpenerRecorder&) = delete;
 
     const std::string& Program() const { return m_program; }
-    const std::string& Folder() const { return m_dir; }
+    std::string Folder() const { return m_dir.Path().string(); }
     /// The arguments of the next start (program name left out), waited for a few seconds; none if
     /// the script was not started. The record is used up.
     std::optional<std::vector<std::string>> NextStart();
 
 private:
-    std::string m_dir;
+    TempDir m_dir;
     std::string m_program;
     std::string m_previous;
 };

@@ -5,7 +5,7 @@
 
 namespace test {
 
-class TestCharacter final : public Tolvane::Characters::Character {
+class TestCharacter : public Tolvane::Characters::Character {
 public:
     float MaxRunSpeed() const override { return 8; }
     float RunSmoothTime() const override { return 5; }

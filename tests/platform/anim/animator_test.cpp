@@ -197,6 +197,30 @@ TEST_F(AnimatorTest, UnknownOrMistypedParametersAreReportedOnceAndIgnored) {
     EXPECT_EQ(a->CurrentState(), "Idle");
 }
 
+TEST_F(AnimatorTest, AParameterNamedOnceIsFoundAgainInAnotherControllerAndAWrongOneReportedOnce) {
+    LogCapture log;
+    Animator* a = Rig("conditions.json");
+    AnimatorParameterId jump("Jump"), grounded("Grounded"), typo("Jupm");
+    a->SetBool(grounded, false);
+    a->SetTrigger(jump);
+    EXPECT_FALSE(a->GetBool("Grounded"));
+    EXPECT_TRUE(a->GetTrigger("Jump"));
+    a->ResetTrigger(jump);
+    EXPECT_FALSE(a->GetTrigger("Jump"));
+
+    a->SetController(Controller("triggers.json"));  // Jump is the third parameter here, not the fourth
+    a->SetTrigger(jump);
+    EXPECT_TRUE(a->GetTrigger("Jump"));
+    EXPECT_FALSE(a->GetTrigger("Attack"));
+    a->SetBool(grounded, true);  // not declared here
+    a->SetTrigger(typo);
+    a->SetTrigger(typo);
+    EXPECT_EQ(log.Count("'Grounded'"), 1);
+    EXPECT_EQ(log.Count("'Jupm'"), 1);
+    Frames(1);
+    EXPECT_EQ(a->CurrentState(), "Jump");
+}
+
 TEST_F(AnimatorTest, ExitTimeOfAStateThatDoesNotLoopIsReachedAtTheClipsEnd) {
     Animator* a = Rig("exit_time.json");
     Frames(3);  // 0.375 of 0.5 s

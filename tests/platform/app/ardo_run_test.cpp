@@ -7,11 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <unistd.h>
 
 #include "game/game_types.hpp"
 #include "platform/app/run_loop.hpp"
 #include "platform/app/trace.hpp"
+#include "platform/reflect/registry.hpp"
 #include "support/probe.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -20,8 +24,9 @@ struct Result {
     std::string out;
 };
 
-Result RunExe(const std::string& args) {
-    const std::string command = std::string(ARDO_RUN_EXE) + " " + args + " 2>&1";
+/// Runs a shell command; the result holds its standard output and error together.
+Result RunCommand(const std::string& shellCommand) {
+    const std::string command = shellCommand + " 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     Result r{-1, {}};
     if (!pipe) return r;
@@ -32,11 +37,21 @@ Result RunExe(const std::string& args) {
     return r;
 }
 
-std::string TempFile(const std::string& name, const std::string& content) {
-    const auto path = std::filesystem::temp_directory_path() / ("ardo-run-test-" + name);
-    std::ofstream(path) << content;
-    return path.string();
+Result RunExe(const std::string& args) { return RunCommand(std::string(ARDO_RUN_EXE) + " " + args); }
+
+const test::TempDir& Temp() {
+    static const test::TempDir dir("run-test");
+    return dir;
 }
+
+std::string TempFile(const std::string& name, const std::string& content) { return Temp().Write(name, content); }
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 TEST(ArdoRunTest, HelpVersionAndUnknownSwitches) {
     const Result help = RunExe("--help");
@@ -47,6 +62,10 @@ TEST(ArdoRunTest, HelpVersionAndUnknownSwitches) {
     const Result version = RunExe("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "ardo-run " ARDO_VERSION "\n");
+
+    for (const char* status : {"64", "65", "69", "70", "73"}) {
+        EXPECT_NE(help.out.find(std::string("\n  ") + status + "  "), std::string::npos) << "exit status " << status;
+    }
 
     const Result unknown = RunExe("--fly");
     EXPECT_EQ(unknown.status, 64);
@@ -69,6 +88,131 @@ TEST(ArdoRunTest, TheMainSceneRunsHeadless) {
     const Result r = RunExe("--headless --frames 30 --log /dev/null");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("Played 30 frames headless"), std::string::npos) << r.out;
+
+    const Result none = RunExe("--headless --frames 0 --log /dev/null");
+    EXPECT_EQ(none.status, 0) << none.out;
+    EXPECT_NE(none.out.find("Played 0 frames headless"), std::string::npos) << "loaded and checked: " << none.out;
+}
+
+TEST(ArdoRunTest, ARefusedRunSaysWhyInOneLineAndWritesNothing) {
+    const std::string scene = TempFile("refused/scenes/one.scene.json", R"({"objects": [{"name": "Lone"}]})");
+    const std::string script = TempFile("refused/ok.jsonl", "{\"frame\": 1, \"call\": \"GameManager.StartGame\"}\n");
+    const std::string badScene = TempFile("refused/scenes/bad.scene.json", R"({"objects": [{"components": [{"type": "Nope"}]}]})");
+    const std::string folder = Temp() / "refused";
+    const std::string trace = Temp() / "refused/trace.jsonl";
+    const std::string run = "--headless --frames 5 --log /dev/null ";
+    struct Case {
+        std::string args;
+        int status;
+        std::string says;
+    } cases[] = {
+        {run + "--scene " + badScene + " --trace " + trace, 65, "unknown component type 'Nope'"},
+        {run + "--scene " + Temp() / "none.scene.json" + " --trace " + trace, 65, "there is no scene file"},
+        {run + "--scene " + folder + " --trace " + trace, 65, folder + " is a folder, not a scene file"},
+        {run + "--script " + Temp() / "run.jsonl" + " --trace " + trace, 65, "there is no script file"},
+        {run + "--script " + folder + " --trace " + trace, 65, folder + " is a folder, not a script file"},
+        {run + "--scene " + scene + " --trace " + scene, 64, "--trace " + scene + " is the scene itself"},
+        {run + "--script " + script + " --log " + folder + "/./ok.jsonl" + " --trace " + trace, 64,
+         "is the script itself"},
+        {run + "--script " + script + " --screenshot " + script, 64, "--screenshot " + script + " is the script itself"},
+        {run + "--trace " + Temp() / "no/such/trace.jsonl", 73, "the folder " + Temp() / "no/such" + " does not exist"},
+        {run + "--trace " + folder, 73, "cannot write the trace file " + folder + ": it is a folder"},
+        {run + "--screenshot " + Temp() / "shots/a.png" + " --trace " + trace, 73,
+         "the folder " + Temp() / "shots" + " does not exist"},
+        {run + "--screenshot " + Temp() / "a.png" + " --screenshot-frame 5", 64, "--screenshot-frame 5 is never played"},
+        {"--headless --frames 0 --screenshot " + Temp() / "a.png", 64, "--frames 0 plays nothing"},
+    };
+    const std::string scriptBefore = ReadAll(script), sceneBefore = ReadAll(scene);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = RunExe(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        EXPECT_EQ(LineCount(r.out), 1u) << r.out;
+        EXPECT_FALSE(std::filesystem::exists(trace)) << "a refused run leaves no trace file";
+    }
+    EXPECT_TRUE(ReadAll(script) == scriptBefore) << "an input named as an output is left as it was";
+    EXPECT_TRUE(ReadAll(scene) == sceneBefore);
+}
+
+TEST(ArdoRunTest, ContentThatThrowsAnythingIsStill65InOneLine) {
+    // A number past a double's range: nlohmann's out_of_range, not the loader's error.
+    const std::string scene = TempFile("huge/scenes/huge.scene.json", R"({"objects": [{"name": "Far", "position": [1e309, 0]}]})");
+    const Result r = RunExe("--headless --frames 1 --log /dev/null --scene " + scene);
+    EXPECT_EQ(r.status, 65) << r.out;
+    EXPECT_EQ(LineCount(r.out), 1u) << r.out;
+    EXPECT_NE(r.out.find(scene), std::string::npos) << r.out;
+}
+
+TEST(ArdoRunTest, OutputsThatFailLaterSaySoAndExit73) {
+    const Result full = RunExe("--headless --frames 30 --log /dev/null --trace /dev/full");
+    EXPECT_EQ(full.status, 73) << full.out;
+    EXPECT_NE(full.out.find("cannot write the trace file /dev/full (No space left on device)"), std::string::npos)
+        << full.out;
+
+    // A screenshot is a file of its own: a device is refused before it can be written, or removed.
+    const Result shot = RunExe("--headless --frames 3 --log /dev/null --screenshot /dev/full --screenshot-frame 1");
+    EXPECT_EQ(shot.status, 73) << shot.out;
+    EXPECT_EQ(shot.out, "ardo-run: cannot write the screenshot /dev/full: it is not a regular file\n");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
+TEST(ArdoRunTest, ALogThatCannotBeOpenedGoesToStandardError) {
+    const std::string missing = Temp() / "no/such/folder/game.log";
+    const Result r = RunExe("--headless --frames 1 --log " + missing);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("ardo-run: cannot open the log file " + missing + ": the folder " + Temp() / "no/such/folder" +
+                         " does not exist; logging to standard error"),
+              std::string::npos)
+        << r.out;
+    EXPECT_FALSE(std::filesystem::exists(Temp() / "no")) << "a mistyped folder is said, not made";
+
+    // No state folder, no home and a temporary folder that is gone: the path is not even computable.
+    const Result homeless = RunCommand("env -u HOME -u XDG_STATE_HOME TMPDIR=" + Temp() / "gone" + " " +
+                                       ARDO_RUN_EXE + " --headless --frames 1");
+    EXPECT_EQ(homeless.status, 0) << homeless.out;
+    EXPECT_NE(homeless.out.find("ardo-run: no folder for the log file"), std::string::npos) << homeless.out;
+    EXPECT_NE(homeless.out.find("logging to standard error"), std::string::npos) << homeless.out;
+}
+
+TEST(ArdoRunTest, AFolderThatCannotBeSearchedIsSaidNotThrown) {
+    // Root searches every folder: the run goes as an ordinary user.
+    std::string asUser;
+    if (::getuid() == 0) {
+        if (std::system("command -v setpriv > /dev/null") != 0) GTEST_SKIP() << "no setpriv to leave root";
+        asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    const std::string scene = TempFile("locked/scenes/a.scene.json", R"({"objects": []})");
+    const std::string locked = Temp() / "locked";
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const Result r = RunCommand(asUser + ARDO_RUN_EXE + " --headless --frames 1 --log - --scene " + scene);
+    const Result log = RunCommand("env -u XDG_STATE_HOME HOME=" + locked + "/home " + asUser + ARDO_RUN_EXE +
+                                  " --headless --frames 1");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+    EXPECT_EQ(r.status, 65) << r.out;
+    EXPECT_EQ(r.out, "ardo-run: " + scene + ": the scene file cannot be read (Permission denied)\n");
+    EXPECT_EQ(log.status, 0) << log.out;
+    EXPECT_NE(log.out.find("ardo-run: cannot open the log file " + locked +
+                           "/home/.local/state/ardo-run/ardo-run.log (Permission denied); logging to standard error"),
+              std::string::npos)
+        << log.out;
+}
+
+TEST(ArdoRunTest, TheReadmesExampleRunsAsWrittenFromTheRepositoryRoot) {
+    std::string example;
+    std::istringstream readme(ReadAll(std::string(ARDO_SOURCE_DIR) + "/README.md"));
+    for (std::string line; std::getline(readme, line);)
+        if (line.rfind("build/release/ardo-run ", 0) == 0 && line.find("--script") != std::string::npos) example = line;
+    ASSERT_FALSE(example.empty()) << "the README shows a scripted run";
+    // Run it as written, with this build's executable and the trace kept out of the source tree.
+    example.replace(0, std::string("build/release/ardo-run").size(), ARDO_RUN_EXE);
+    const std::string trace = Temp() / "example-trace.jsonl";
+    const auto at = example.find("--trace trace.jsonl");
+    ASSERT_NE(at, std::string::npos) << example;
+    example.replace(at, std::string("--trace trace.jsonl").size(), "--trace " + trace + " --log /dev/null");
+    const Result r = RunCommand("cd " + std::string(ARDO_SOURCE_DIR) + " && " + example);
+    EXPECT_EQ(r.status, 0) << example << "\n" << r.out;
+    EXPECT_NE(ReadAll(trace).find("\"GameManager.OnScoreChanged\""), std::string::npos) << "the script starts a run";
 }
 
 class RunLoopTest : public ::testing::Test {
@@ -101,6 +245,10 @@ TEST_F(RunLoopTest, ScriptLinesThatNameNothingStopTheRunBeforeItStarts) {
         {R"({"frame": 1, "call": "GameManager.Fly"})", "GameManager has no operation Fly"},
         {R"({"frame": 1, "call": "Ghost/GameManager.StartGame"})", "no object Ghost with a GameManager"},
         {R"({"frame": 1, "call": "GameManager.SetAudioEnabled"})", "without arguments"},
+        {R"({"frame": 1, "call": "GameManager.SetAudioEnabled", "arg": "yes"})",
+         "\"arg\" of GameManager.SetAudioEnabled must be a boolean, not a string"},
+        {R"({"frame": 1, "call": "Runner/TestCharacter.SetX", "arg": true})", "must be a number, not a boolean"},
+        {R"({"frame": 1e309, "call": "GameManager.StartGame"})", "not a JSON line"},
         {R"({"call": "GameManager.StartGame"})", "needs \"frame\""},
         {R"({"frame": 1, "jump": true})", "says nothing to do"},
         {"not json", "not a JSON line"},
@@ -156,8 +304,8 @@ TEST_F(RunLoopTest, QuittingEndsTheLoopAfterTheCurrentFrame) {
     options.scriptPath = TempFile("quit.script", R"({"frame": 3, "call": "GameManager.ExitGame"})");
     platform::RunHooks hooks = Hooks();
     long long frames = -1;
-    hooks.summary = [&](platform::Engine& engine, const platform::RunOptions&, std::ostream&) {
-        frames = engine.GetClock().frameCount + 1;
+    hooks.summary = [&](platform::Engine&, const platform::RunOptions&, long long played, std::ostream&) {
+        frames = played;
         test::Probe::Journal().clear();
     };
     std::ostringstream out, err;
@@ -165,6 +313,51 @@ TEST_F(RunLoopTest, QuittingEndsTheLoopAfterTheCurrentFrame) {
     EXPECT_EQ(frames, 4) << "frames 0 to 3 ran";
     const auto& after = test::Probe::Journal();
     EXPECT_NE(std::find(after.begin(), after.end(), "loaded.OnApplicationQuit"), after.end());
+}
+
+/// Fails in its first update, as a fault in game code would.
+struct Thrower : platform::Component {
+    void Update() override { throw std::runtime_error("the thrower\nthrew"); }
+};
+
+TEST_F(RunLoopTest, AFrameThatThrowsEndsTheRunWith70InOneLine) {
+    platform::TypeRegistry::Global().Register<Thrower>("Thrower");
+    platform::RunOptions options;
+    options.frames = 10;
+    options.scenePath = TempFile("thrower/scenes/thrower.scene.json",
+                                 R"({"objects": [{"name": "T", "components": [{"type": "Thrower"}]}]})");
+    options.tracePath = Temp() / "thrower/trace.jsonl";
+    std::string err;
+    EXPECT_EQ(Run(options, err), 70);
+    EXPECT_EQ(err, "ardo-run: frame 0 failed: the thrower threw\n");
+}
+
+TEST(TraceTest, LinesHeardBeforeOpeningWaitInMemoryAndAFullDiskIsSaid) {
+    platform::Event<int> event("Test.OnCount");
+    {
+        platform::TraceWriter trace;
+        trace.Listen();
+        event.Raise(1);
+        const std::string path = Temp() / "early-trace.jsonl";
+        EXPECT_FALSE(std::filesystem::exists(path)) << "nothing is written before Open";
+        std::string error;
+        ASSERT_TRUE(trace.Open(path, error)) << error;
+        event.Raise(2);
+        ASSERT_TRUE(trace.Close(error)) << error;
+        const std::string text = ReadAll(path);
+        EXPECT_EQ(LineCount(text), 2u) << text;
+        EXPECT_NE(text.find("\"args\": [1]"), std::string::npos) << text;
+        EXPECT_NE(text.find("\"args\": [2]"), std::string::npos) << text;
+        event.Raise(3);
+        EXPECT_EQ(ReadAll(path), text) << "a closed trace hears nothing more";
+    }
+    platform::TraceWriter full;
+    full.Listen();
+    std::string error;
+    ASSERT_TRUE(full.Open("/dev/full", error)) << error;
+    event.Raise(1);
+    EXPECT_FALSE(full.Close(error));
+    EXPECT_EQ(error, "cannot write the trace file /dev/full (No space left on device)");
 }
 
 TEST(TraceTest, LinesHaveTheirFixedShapeAndFloatsReadBack) {

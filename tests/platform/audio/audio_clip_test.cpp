@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -11,6 +12,7 @@
 
 #include "platform/audio/audio_source.hpp"
 #include "platform/audio/wav.hpp"
+#include "platform/core/log.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/reflect/loader.hpp"
 
@@ -62,6 +64,31 @@ TEST_F(SoundAssetTest, ARecipeIsSynthesisedIntoAClipNamedAsSceneDataNamesIt) {
     EXPECT_EQ(Load("sounds/music/blip.json"), clip) << "loaded once, shared after";
 }
 
+TEST_F(SoundAssetTest, ARecipeIsRenderedOnlyWhenItsSamplesOrLengthAreFirstNeeded) {
+    Write("sounds/blip.json", R"({"voices": [{"wave": "sine", "freq": 440, "length": 0.05}]})");
+    AudioClip* clip = Load("sounds/blip.json");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FALSE(clip->Ready()) << "loading must not synthesise";
+    const double length = clip->LengthExact();
+    EXPECT_TRUE(clip->Ready());
+    EXPECT_GT(length, 0.05);
+    EXPECT_EQ(clip->Pcm().Frames(), static_cast<std::size_t>(std::lround(length * clip->Pcm().sampleRate)));
+}
+
+TEST_F(SoundAssetTest, ARecipeThatCannotBeRenderedIsLoggedOnceAndStaysSilent) {
+    auto sink = std::make_shared<MemoryLogSink>();
+    const auto previous = SetLogSink(sink);
+    Write("sounds/typo.json", R"({"voices": [{"wave": "sqare", "freq": 440, "length": 0.1}]})");
+    AudioClip* clip = Load("sounds/typo.json");
+    ASSERT_NE(clip, nullptr) << "the recipe is valid JSON: it is checked when first played";
+    EXPECT_EQ(clip->LengthExact(), 0.0);
+    EXPECT_TRUE(clip->Pcm().samples.empty());
+    SetLogSink(previous);
+    const auto lines = sink->Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("sounds/typo.json: /voices/0/wave")) << lines[0];
+}
+
 TEST_F(SoundAssetTest, AWavKeepsItsSamplesAndExactLength) {
     PcmBuffer pcm;
     pcm.sampleRate = 8000;
@@ -110,10 +137,7 @@ TEST_P(BrokenSound, IsRefusedWithOneLineNamingTheFileOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BrokenSound,
-    ::testing::Values(BrokenCase{"MisspeltWaveform", "typo.json",
-                                 R"({"voices": [{"wave": "sqare", "freq": 440, "length": 0.1}]})",
-                                 "/voices/0/wave"},
-                      BrokenCase{"NotJson", "cut.json", R"({"voices": [{"wave": )", ""},
+    ::testing::Values(BrokenCase{"NotJson", "cut.json", R"({"voices": [{"wave": )", ""},
                       BrokenCase{"NotAWav", "noise.wav", std::string("RIFF\x10\0\0\0WAVEjunk", 16), ""},
                       BrokenCase{"EmptyWav", "empty.wav", "", ""},
                       BrokenCase{"UnknownKind", "theme.ogg", "OggS", ".ogg"}),

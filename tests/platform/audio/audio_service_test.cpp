@@ -61,6 +61,13 @@ bool WaitFor(F done, std::chrono::milliseconds limit = 5000ms) {
     return true;
 }
 
+/// The log's lines but those ALSA writes itself.
+std::vector<std::string> OurLines(const MemoryLogSink& sink) {
+    std::vector<std::string> lines = sink.Lines();
+    std::erase_if(lines, [](const std::string& line) { return line.starts_with("ALSA: "); });
+    return lines;
+}
+
 AudioSource* MakeSource(Engine& engine, AudioClip& clip) {
     auto* source = engine.GetScene().CreateObject("Speaker")->AddComponent<AudioSource>();
     source->SetClip(&clip);
@@ -87,7 +94,9 @@ TEST_P(DeviceFailure, FallsBackToSilenceThatKeepsTimeWithOneLogLine) {
     AudioService& audio = engine.AddService(std::make_unique<AudioService>(AudioService::Mode::Device));
     if (!audio.IsSilent()) GTEST_SKIP() << "this machine has a working sound device";
 
-    const auto lines = log.sink->Lines();
+    // The sound library's own complaints come to the log too (and not to standard error), as lines of
+    // their own; of ours there is one.
+    const auto lines = OurLines(*log.sink);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].starts_with("Sound is off: ")) << lines[0];
     EXPECT_GT(lines[0].size(), std::string("Sound is off: ").size()) << "the reason is missing";
@@ -100,7 +109,7 @@ TEST_P(DeviceFailure, FallsBackToSilenceThatKeepsTimeWithOneLogLine) {
     EXPECT_TRUE(source->IsPlaying());
     engine.RunFrame();
     EXPECT_FALSE(source->IsPlaying());
-    EXPECT_EQ(log.sink->Lines().size(), 1u);
+    EXPECT_EQ(OurLines(*log.sink).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DeviceFailure,
@@ -136,8 +145,9 @@ protected:
     ScopedLog log;
     // Declared before the engine so that they outlive the device: freeing chunks after it closed must
     // be safe.
+    // Short, as the device plays in real time, yet several device buffers (about 23 ms each) long.
     AudioClip blip{"blip", Tone(0.15)};
-    AudioClip hum{"hum", Tone(0.4, 44100)};
+    AudioClip hum{"hum", Tone(0.12, 44100)};
     std::optional<Engine> engine;
     AudioService* audio = nullptr;
 };
@@ -154,7 +164,7 @@ TEST_F(MixerTest, AClipPlaysForItsLengthInRealTimeAndALoopGoesOn) {
     EXPECT_TRUE(effect->IsPlaying());
     ASSERT_TRUE(WaitFor([&] { return !effect->IsPlaying(); }));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms) << "a 150 ms clip ended far too early";
-    std::this_thread::sleep_for(500ms);  // past the end of the music's first pass
+    std::this_thread::sleep_for(50ms);  // with the effect's 150 ms, past the end of the music's first pass
     EXPECT_TRUE(music->IsPlaying());
     music->Stop();
     EXPECT_FALSE(music->IsPlaying());
@@ -237,10 +247,10 @@ std::vector<int16_t> RecordThroughDisk(const std::filesystem::path& file, AudioC
         AudioSource* source = MakeSource(engine, clip);
         source->SetLoop(true);
         source->Play();
-        std::this_thread::sleep_for(250ms);
+        std::this_thread::sleep_for(150ms);
         AudioListener::SetVolume(after);
         engine.RunFrame();
-        std::this_thread::sleep_for(400ms);
+        std::this_thread::sleep_for(200ms);
     }  // closing the device finishes the file
     AudioListener::SetVolume(1.0f);
     std::ifstream in(file, std::ios::binary);
@@ -277,11 +287,11 @@ TEST_P(DiskRecording, TheListenerVolumeIsWhatTheDeviceGets) {
     std::filesystem::remove(file);
     if (skipped) GTEST_SKIP() << "SDL's disk audio driver is not available";
 
-    // 44100 Hz stereo: about 0.65 s was written; compare the first and the last tenth of a second.
-    const std::size_t tenth = 4410 * 2;
-    ASSERT_GE(samples.size(), 3 * tenth);
-    EXPECT_EQ(Silent(samples, 0, tenth), c.before == 0.0f);
-    EXPECT_EQ(Silent(samples, samples.size() - tenth, samples.size()), c.after == 0.0f);
+    // 44100 Hz stereo: about 0.35 s was written; compare the first and the last twentieth of a second.
+    const std::size_t twentieth = 2205 * 2;
+    ASSERT_GE(samples.size(), 4 * twentieth);
+    EXPECT_EQ(Silent(samples, 0, twentieth), c.before == 0.0f);
+    EXPECT_EQ(Silent(samples, samples.size() - twentieth, samples.size()), c.after == 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Switch, DiskRecording,

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <ostream>
+#include <optional>
 #include <string>
 
 #include "platform/audio/audio_service.hpp"
@@ -93,6 +94,29 @@ INSTANTIATE_TEST_SUITE_P(
                       TimingCase{"HalfPitchPlaysTwiceAsLong", 0.5f, false, 1.0f, 63, true},
                       TimingCase{"LoopsNeverEnd", 1.0f, true, 1.0f, 64 * 30, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioSourceTest, ASilentLoopLeavesAClipUnmadeAndAOneShotMakesIt) {
+    int renders = 0;
+    AudioClip made{"made", [&renders](std::string&) {
+                       ++renders;
+                       return std::optional<PcmBuffer>(Tone(0.25));
+                   }};
+    AudioSource* music = MakeSource(&made);
+    music->SetLoop(true);
+    music->Play();
+    Frames(40);
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_EQ(renders, 0) << "a silent loop never needs its samples";
+    AudioSource* effect = MakeSource(&made);
+    effect->Play();
+    EXPECT_EQ(renders, 1);
+    Frames(15);
+    EXPECT_TRUE(effect->IsPlaying());
+    Frames(1);
+    EXPECT_FALSE(effect->IsPlaying()) << "a one-shot ends after the length rendered for it";
+    effect->Play();
+    EXPECT_EQ(renders, 1) << "made once";
+}
 
 TEST_F(AudioSourceTest, PlayAgainRestartsTheClipInsteadOfAddingAVoice) {
     AudioSource* source = MakeSource(&halfSecond);

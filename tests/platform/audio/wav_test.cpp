@@ -131,21 +131,25 @@ TEST_F(WavFileTest, DecodesEachSampleFormatToSixteenBits) {
     };
     Bytes extensible = FmtChunk({0xFFFE, 1, 8000, 16});
     extensible[4] = 40;  // fmt size: 16 plus the 24-byte extension
-    Bytes extension(24, 0);
-    extension[0] = 22;  // cbSize
-    extension[2] = 16;  // valid bits
-    extension[8] = 1;   // sub-format: PCM
+    // cbSize 22, 16 valid bits, no channel mask, then the PCM sub-format GUID.
+    const Bytes extension = {22, 0, 16, 0, 0, 0, 0, 0, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                             0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     extensible.insert(extensible.end(), extension.begin(), extension.end());
 
+    // The values are SDL's conversions to 16 bits.
     const std::vector<Case> cases = {
         {"8-bit is unsigned around 128",
          Riff({FmtChunk({1, 1, 8000, 8}), Chunk("data", {0, 128, 255})}),
          1,
-         {-32768, 0, 32512}},
-        {"float is clamped and NaN silenced",
-         Riff({FmtChunk({3, 1, 8000, 32}), Chunk("data", Floats({-1.0f, 0.0f, 0.5f, 2.0f, std::nanf("")}))}),
+         {-32768, 0, 32511}},
+        {"24-bit is brought down to sixteen bits",
+         Riff({FmtChunk({1, 1, 8000, 24}), Chunk("data", {0x00, 0x00, 0x40, 0xFF, 0xFF, 0xFF})}),
          1,
-         {-32767, 0, 16384, 32767, 0}},
+         {16383, 0}},
+        {"float is clamped",
+         Riff({FmtChunk({3, 1, 8000, 32}), Chunk("data", Floats({-1.0f, 0.0f, 0.5f, 2.0f}))}),
+         1,
+         {-32768, 0, 16383, 32767}},
         {"extensible wrapping PCM",
          Riff({extensible, Chunk("data", {0x34, 0x12, 0xFF, 0xFF})}),
          1,
@@ -155,10 +159,10 @@ TEST_F(WavFileTest, DecodesEachSampleFormatToSixteenBits) {
                Chunk("data", {1, 0, 2, 0})}),
          2,
          {1, 2}},
-        {"a partial last frame is dropped",
-         Riff({FmtChunk({1, 2, 8000, 16}), Chunk("data", {1, 0, 2, 0, 3, 0})}),
+        {"more than two channels are folded to stereo",
+         Riff({FmtChunk({1, 4, 8000, 16}), Chunk("data", Bytes(8 * 2, 0))}),
          2,
-         {1, 2}},
+         {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,31 +184,27 @@ TEST_F(WavFileTest, RefusesBadFilesWithOneMessage) {
     struct Case {
         const char* name;
         Bytes file;
-        const char* message;
     };
     const std::vector<Case> cases = {
-        {"empty file", {}, "not a RIFF/WAVE file"},
-        {"not RIFF", {'O', 'g', 'g', 'S', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, "not a RIFF/WAVE file"},
-        {"RIFF but not WAVE", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '}, "not a RIFF/WAVE file"},
-        {"chunk size past the end", claimsTooMuch, "truncated"},
-        {"fmt too short", Riff({shortFmt, data}), "needs at least 16"},
-        {"ADPCM", Riff({FmtChunk({2, 1, 8000, 4}), data}), "unsupported encoding 2"},
-        {"24-bit PCM", Riff({FmtChunk({1, 1, 8000, 24}), data}), "unsupported 24-bit PCM"},
-        {"64-bit float", Riff({FmtChunk({3, 1, 8000, 64}), data}), "unsupported 64-bit float"},
-        {"three channels", Riff({FmtChunk({1, 3, 8000, 16}), data}), "channel count 3"},
-        {"zero rate", Riff({FmtChunk({1, 1, 0, 16}), data}), "sample rate 0"},
-        {"block size lies", Riff({FmtChunk({1, 2, 8000, 16, 2}), data}), "block size 2"},
-        {"data before fmt", Riff({data, FmtChunk({})}), "before the fmt chunk"},
-        {"no data", Riff({FmtChunk({})}), "no data chunk"},
-        {"no fmt", Riff({Chunk("LIST", {})}), "no fmt chunk"},
+        {"empty file", {}},
+        {"not RIFF", {'O', 'g', 'g', 'S', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}},
+        {"RIFF but not WAVE", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '}},
+        {"chunk size past the end", claimsTooMuch},
+        {"fmt too short", Riff({shortFmt, data})},
+        {"ADPCM without its fields", Riff({FmtChunk({2, 1, 8000, 4}), data})},
+        {"data not a whole number of 24-bit samples", Riff({FmtChunk({1, 1, 8000, 24}), data})},
+        {"zero rate", Riff({FmtChunk({1, 1, 0, 16}), data})},
+        {"data before fmt", Riff({data, FmtChunk({})})},
+        {"no data", Riff({FmtChunk({})})},
+        {"no fmt", Riff({Chunk("LIST", {})})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
         const std::string path = Write(c.file);
         EXPECT_FALSE(LoadWav(path, error));
-        EXPECT_THAT(error, StartsWith(path + ": "));
-        EXPECT_THAT(error, HasSubstr(c.message));
+        EXPECT_THAT(error, StartsWith(path + ": not a WAV file that can be played ("));
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
 
     std::string error;

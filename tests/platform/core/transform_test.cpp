@@ -1,6 +1,8 @@
 // Transforms: world placement through parents with rotation and scale.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/core/engine.hpp"
 
 namespace {
@@ -30,6 +32,33 @@ TEST(TransformTest, WorldPlacementThroughParents) {
     EXPECT_TRUE(flipped->transform().Position() == platform::Vector3(9, 5, 0));
     EXPECT_EQ(parent->transform().Find("Flipped"), &flipped->transform());
     EXPECT_EQ(parent->transform().Find("Nope"), nullptr);
+}
+
+TEST(TransformTest, OnlyAWriteThatChangesSomethingCountsAsAChange) {
+    // Physics teleports a body whose transform's version moved: an unchanged write must not move it.
+    platform::Engine engine(platform::Clock::Fixed(1.0 / 60));
+    auto* parent = engine.GetScene().CreateObject("Parent");
+    auto* child = engine.GetScene().CreateObject("Child", &parent->transform());
+    platform::Transform& t = child->transform();
+    t.SetLocalPosition({1, 2, 0});
+    t.SetLocalRotation(30);
+    t.SetLocalScale({-1, 1, 1});
+    const std::uint64_t version = t.Version();
+    t.SetLocalPosition({1, 2, 0});
+    t.SetLocalRotation(30);
+    t.SetLocalScale({-1, 1, 1});
+    t.SetPosition(t.Position());
+    EXPECT_EQ(t.Version(), version);
+    t.SetLocalScale({1, 1, 1});
+    EXPECT_GT(t.Version(), version);
+    const std::uint64_t turned = t.Version();
+    t.SetLocalPosition({1, 2.000001f, 0});
+    EXPECT_GT(t.Version(), turned) << "a small move is still a move";
+    const std::uint64_t moved = t.Version();
+    parent->transform().SetLocalRotation(0);
+    EXPECT_EQ(t.Version(), moved);
+    parent->transform().SetLocalRotation(5);
+    EXPECT_GT(t.Version(), moved) << "a parent's change moves its children";
 }
 
 }  // namespace

@@ -113,6 +113,31 @@ TEST_F(InputButtonsTest, UnknownNamesReadAsNothingAndAreReportedOnce) {
     EXPECT_EQ(LogCount("'Sideways'"), 1);
 }
 
+TEST_F(InputButtonsTest, ANameLookedUpOnceFollowsRebindingsOverridesAndNewButtons) {
+    const InputName jump("Jump"), horizontal("Horizontal"), dash("Dash");
+    Send(KeyEvent("Space", true));
+    Send(KeyEvent("Right", true));
+    Frame();
+    EXPECT_TRUE(Input::GetButtonDown(jump));
+    EXPECT_EQ(Input::GetAxis(horizontal), 1.0f);
+    EXPECT_FALSE(Input::GetButton(dash));
+    EXPECT_FALSE(Input::GetButton(dash));
+    EXPECT_EQ(LogCount("'Dash'"), 1);
+
+    // The same bindings set again are new buttons: a name must not read the old ones.
+    service.SetBindings(InputBindings(service.Bindings()));
+    service.HoldButton("Dash", InputService::Holder::Script, true);
+    service.OverrideAxis("Horizontal", -0.5f);
+    Frame();
+    EXPECT_TRUE(Input::GetButton(jump));
+    EXPECT_FALSE(Input::GetButtonDown(jump));
+    EXPECT_TRUE(Input::GetButtonDown(dash));
+    EXPECT_EQ(Input::GetAxis(horizontal), -0.5f);
+    Send(KeyEvent("Space", false));
+    Frame();
+    EXPECT_TRUE(Input::GetButtonUp(jump));
+}
+
 TEST_F(InputButtonsTest, FocusLossReleasesWhatIsHeld) {
     Send(KeyEvent("Space", true));
     Send(PadButtonEvent(0, "b", true));

@@ -8,6 +8,7 @@
 
 #include "physics_test_scene.hpp"
 #include "platform/reflect/loader.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace platform::physics_test {
 namespace {
@@ -384,8 +385,8 @@ TEST_F(Bodies, BodyTypeIsReadByName) {
         {R"("floaty")", false, {}},
         {"1", false, {}},
     };
-    const auto dir = std::filesystem::temp_directory_path() / "ardo_physics_types";
-    std::filesystem::create_directories(dir);
+    const test::TempDir temp("physics-types");
+    const std::filesystem::path& dir = temp.Path();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         const auto file = dir / "type.json";

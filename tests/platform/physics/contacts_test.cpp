@@ -7,6 +7,7 @@
 
 #include "physics_test_scene.hpp"
 #include "platform/reflect/loader.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace platform::physics_test {
 namespace {
@@ -339,8 +340,8 @@ TEST_F(Contacts, BadPhysicsSectionIsRefusedWithItsPath) {
         {R"({"drag": 1})", "/physics/drag", "unknown key"},
         {R"([0, -9.81])", "/physics", "expected an object"},
     };
-    const auto dir = std::filesystem::temp_directory_path() / "ardo_physics_test";
-    std::filesystem::create_directories(dir);
+    const test::TempDir temp("physics-sections");
+    const std::filesystem::path& dir = temp.Path();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.section);
         const auto file = dir / "bad.json";

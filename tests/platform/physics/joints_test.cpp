@@ -12,6 +12,7 @@
 
 #include "physics_test_scene.hpp"
 #include "platform/reflect/loader.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace platform::physics_test {
 namespace {
@@ -261,8 +262,8 @@ TEST_F(SoftJoints, SceneDataSetsTheSpring) {
         {"a negative frequency stays rigid", R"(, "m_Frequency": -2)", -2, 0.7f, false},
         {"a negative ratio is no damping", R"(, "m_Frequency": 2, "m_DampingRatio": -1)", 2, -1, true},
     };
-    const auto dir = std::filesystem::temp_directory_path() / "ardo_soft_joints";
-    std::filesystem::create_directories(dir);
+    const test::TempDir temp("soft-joints");
+    const std::filesystem::path& dir = temp.Path();
     const auto file = dir / "rig.json";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

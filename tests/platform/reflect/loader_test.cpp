@@ -8,6 +8,7 @@
 #include "platform/core/layers.hpp"
 #include "platform/reflect/loader.hpp"
 #include "support/probe.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -90,7 +91,8 @@ class BadFileTest : public LoaderTest, public ::testing::WithParamInterface<BadF
 
 TEST_P(BadFileTest, IsRefusedWithOneLineNamingFilePathAndFault) {
     const BadFile& bad = GetParam();
-    const auto dir = std::filesystem::temp_directory_path() / "ardo-bad-scenes" / "scenes";
+    const test::TempDir temp("bad-scenes");
+    const auto dir = temp.Path() / "scenes";
     std::filesystem::create_directories(dir);
     std::filesystem::create_directories(dir.parent_path() / "templates");
     {
