@@ -1,5 +1,6 @@
 #include "game/game_types.hpp"
 
+#include "ads/read_text.hpp"
 #include "audio/audio_manager.hpp"
 #include "camera/camera_control.hpp"
 #include "characters/ardo_character.hpp"
@@ -63,6 +64,8 @@ void RegisterGameTypes() {
     r.Register<Utilities::PathPoint>("PathPoint");
     r.Register<Utilities::PathDefinition>("PathDefinition");
     r.Register<Utilities::PathFollower>("PathFollower");
+    // Ads and store links: the remote ad switch.
+    r.Register<ReadText>("ReadText");
 }
 
 }  // namespace Tolvane
