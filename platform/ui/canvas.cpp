@@ -1,6 +1,7 @@
 #include "platform/ui/canvas.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/engine.hpp"
 #include "platform/core/game_object.hpp"
@@ -22,6 +23,22 @@ struct Direction {
 };
 constexpr Direction kDirections[] = {
     {"Up", "dpup", {0, 1}}, {"Down", "dpdown", {0, -1}}, {"Left", "dpleft", {-1, 0}}, {"Right", "dpright", {1, 0}}};
+
+// An animator moves and scales the widget's object: its local position is a further offset in canvas
+// units, its local scale grows the rectangle about the pivot (and the texts in it).
+UiBox Animated(UiBox box, Vector2 pivot, const Transform& transform, UiWidgetState& state) {
+    const Vector3 p = transform.LocalPosition();
+    const Vector3 k = transform.LocalScale();
+    const float kx = std::abs(k.x), ky = std::abs(k.y);
+    if (kx != 1 || ky != 1) {
+        const float px = box.x + box.w * pivot.x, py = box.y + box.h * pivot.y;
+        box = {px - (px - box.x) * kx, py - (py - box.y) * ky, box.w * kx, box.h * ky};
+        state.scale *= std::min(kx, ky);
+    }
+    box.x += p.x;
+    box.y += p.y;
+    return box;
+}
 
 }  // namespace
 
@@ -87,7 +104,7 @@ void Canvas::Walk(const Transform& parent, const UiBox& parentBox, UiWidgetState
         UiWidget* widget = object.GetComponent<UiWidget>();
         UiBox box = parentBox;
         if (widget && widget->IsActiveAndEnabled()) {
-            box = PlaceInParent(parentBox, widget->Anchoring());
+            box = Animated(PlaceInParent(parentBox, widget->Anchoring()), widget->Anchoring().pivot, *child, own);
             UiButton* button = dynamic_cast<UiButton*>(widget);
             if (button && !(own.interactable && button->Interactable())) button = nullptr;
             m_items.push_back({widget, box, own, ownBlocks && own.alpha > 0 && widget->CatchesPointer(), ownGroup,

@@ -5,11 +5,15 @@
 #include "platform/core/component.hpp"
 #include "platform/core/event.hpp"
 #include "platform/reflect/wired_event.hpp"
+#include "platform/render/tintable.hpp"
 
 namespace platform {
 
-class UiGroup : public Component {
+/// A colour animation fades the page: its alpha is the group's (the rest of the colour is ignored).
+class UiGroup : public Component, public Tintable {
 public:
+    Color GetColor() const override { return {1, 1, 1, m_Alpha}; }
+    void SetColor(Color color) override { m_Alpha = color.a < 0 ? 0 : color.a > 1 ? 1 : color.a; }
     float Alpha() const { return m_Alpha; }
     void SetAlpha(float alpha) { m_Alpha = alpha; }
     bool Interactable() const { return m_Interactable; }

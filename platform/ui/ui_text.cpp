@@ -13,7 +13,7 @@ namespace platform {
 void UiText::DrawWidget(const UiDrawContext& context, const UiBox& box, const UiWidgetState& state) {
     const float alpha = m_Color.a * state.alpha;
     if (m_Text.empty() || alpha <= 0 || !context.texts) return;
-    int pixels = static_cast<int>(std::lround(m_FontSize * context.scale));
+    int pixels = static_cast<int>(std::lround(m_FontSize * context.scale * state.scale));
     TextTexture picture = context.texts->Get(m_Text, pixels);
     if (!picture.texture) return;
     float bx, by, bw, bh;

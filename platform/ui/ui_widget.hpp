@@ -35,6 +35,7 @@ struct UiWidgetState {
     bool interactable = true; // every group above it lets it be used
     bool pressed = false;     // a pointer holds it down and is over it
     bool focused = false;     // keyboard or controller focus is on it
+    float scale = 1;          // the product of the local scales above it, for texts
 };
 
 class UiWidget : public Component {

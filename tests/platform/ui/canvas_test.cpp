@@ -11,7 +11,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/app/platform_types.hpp"
 #include "platform/input/input_service.hpp"
+#include "platform/reflect/loader.hpp"
 #include "platform/render/png.hpp"
 #include "platform/render/render_service.hpp"
 #include "platform/render/sprite.hpp"
@@ -19,7 +21,6 @@
 #include "platform/ui/ui_button.hpp"
 #include "platform/ui/ui_group.hpp"
 #include "platform/ui/ui_text.hpp"
-#include "platform/ui/ui_types.hpp"
 #include "platform/input/input_test_support.hpp"
 #include "support/temp_dir.hpp"
 
@@ -37,7 +38,7 @@ const std::string kSprites = std::string(ARDO_SOURCE_DIR) + "/tests/fixtures/spr
 class CanvasTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterUiTypes();
+        RegisterPlatformTypes();
         DisplaySettings::Set({});
         previousSink = SetLogSink(log);
     }
@@ -270,6 +271,43 @@ TEST_F(CanvasTest, TextsAreRenderedAtTheScreensPixelSize) {
     ASSERT_TRUE(canvas->Texts()->HasFont());
     EXPECT_TRUE(canvas->Texts()->Has("Hi", 72));
     EXPECT_EQ(canvas->Texts()->Kept(), 1u);
+}
+
+TEST_F(CanvasTest, ASceneWiresTheClickAndTheBack) {
+    Start();
+    engine.GetScene().Destroy(&canvas->gameObject());
+    ContentLoader loader(engine.GetScene(), std::string(ARDO_SOURCE_DIR) + "/tests/fixtures");
+    loader.LoadScene(std::string(ARDO_SOURCE_DIR) + "/tests/fixtures/scenes/ui_page.scene.json");
+    GameObject* cover = engine.GetScene().Find("Cover");
+    GameObject* page = engine.GetScene().Find("Page");
+    ASSERT_TRUE(cover && page);
+    Frame();
+    // The button sits at the bottom centre: canvas (640, 180) is pixel (640, 540).
+    Drag({640, 540});
+    EXPECT_FALSE(cover->ActiveSelf()) << "the click's wiring ran";
+    Key("Escape");
+    EXPECT_FALSE(page->ActiveSelf()) << "the page's back ran";
+}
+
+TEST_F(CanvasTest, AnimatorsMoveScaleAndFadeWidgetsThroughTheirTransformAndColour) {
+    Start();
+    GameObject* page = engine.GetScene().CreateObject("Page", &canvas->transform());
+    UiGroup* group = page->AddComponent<UiGroup>();
+    UiButton* button = Button("Play", 640, 360, &page->transform());
+    ClickCounter clicks(*button);
+    button->transform().SetLocalPosition({0, -200, 0});  // a page sliding in from below
+    button->transform().SetLocalScale({2, 2, 1});
+    Frame();
+    UiBox box;
+    ASSERT_TRUE(canvas->BoxOf(*button, box));
+    EXPECT_EQ(box, (UiBox{440, 60, 400, 200})) << "twice the size about its centre, 200 units lower";
+    Drag({640, 560});
+    EXPECT_EQ(clicks.Count(), 1) << "pressed where it is drawn";
+
+    static_cast<Tintable*>(group)->SetColor({0.2f, 0.3f, 0.4f, 0});
+    EXPECT_EQ(group->Alpha(), 0);
+    Drag({640, 560});
+    EXPECT_EQ(clicks.Count(), 1) << "a page faded out catches nothing";
 }
 
 /// A start page's look: a title, a red button with a label, on the world's background colour.
