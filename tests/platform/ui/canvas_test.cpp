@@ -310,6 +310,32 @@ TEST_F(CanvasTest, AnimatorsMoveScaleAndFadeWidgetsThroughTheirTransformAndColou
     EXPECT_EQ(clicks.Count(), 1) << "a page faded out catches nothing";
 }
 
+TEST_F(CanvasTest, PressedDisabledAndFocusedButtonsLookTheirPart) {
+    const test::TempDir dir("ui_looks");
+    Start(1280, 720, dir / "looks.png", 3);
+    std::string error;
+    std::unique_ptr<Sprite> box = LoadSpriteFile(kSprites + "/box.json", error);
+    ASSERT_TRUE(box) << error;
+    UiButton* buttons[] = {Button("Normal", 200, 360), Button("Pressed", 500, 360), Button("Disabled", 800, 360),
+                           Button("Focused", 1100, 360)};
+    for (UiButton* b : buttons) b->SetSprite(box.get()), b->SetKeepAspect(false);
+    buttons[2]->SetInteractable(false);
+    canvas->SetFocus(buttons[3]);
+    Frame();
+    Send(MouseButtonEvent(true, 500, 360));
+    for (int i = 0; i < 3; ++i) Frame();
+    ASSERT_TRUE(render->ScreenshotWritten()) << render->ScreenshotError();
+    const std::optional<Image> image = ReadPng(dir / "looks.png", error);
+    ASSERT_TRUE(image) << error;
+    const auto red = [&](int x, int y) { return image->rgba[(static_cast<std::size_t>(y) * image->width + x) * 4]; };
+    EXPECT_EQ(red(200, 360), 255) << "normal";
+    EXPECT_NEAR(red(500, 360), 199, 2) << "pressed: darker";
+    EXPECT_NEAR(red(800, 360), 84, 3) << "disabled: dim and faded";
+    EXPECT_EQ(red(1100, 360), 255) << "focused keeps its colour's red";
+    EXPECT_EQ(red(1100 - 104, 360), 255) << "focused: drawn larger than its 200 units";
+    EXPECT_EQ(red(500 - 104, 360), 0) << "the others keep their size";
+}
+
 /// A start page's look: a title, a red button with a label, on the world's background colour.
 void BuildPage(Canvas& canvas, Scene& scene, Sprite& box) {
     const auto add = [&](const std::string& name, Transform* parent) {
