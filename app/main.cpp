@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     if (auto status = Tolvane::TerrainGeneration::NewSettingsCommand(args, std::cout, std::cerr)) return *status;
     const platform::CommandLine command = platform::ParseCommandLine(args);
     if (std::holds_alternative<platform::HelpRequest>(command)) {
-        std::cout << platform::HelpText() << Tolvane::TerrainGeneration::NewSettingsHelp();
+        std::cout << platform::HelpText(Tolvane::TerrainGeneration::NewSettingsHelp());
         return platform::kExitOk;
     }
     if (std::holds_alternative<platform::VersionRequest>(command)) {

@@ -61,7 +61,7 @@ std::optional<int> NewSettingsCommand(const std::vector<std::string>& args, std:
 }
 
 std::string NewSettingsHelp() {
-    return "\n"
+    return "\nOther commands:\n"
            "  ardo-run --new-settings FILE\n"
            "                         write a terrain settings asset with the default values to FILE;\n"
            "                         an existing FILE is never overwritten (exit 64); 73 when FILE\n"

@@ -4,12 +4,15 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/app/script.hpp"
 #include "platform/core/log.hpp"
 #include "platform/input/bindings.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/input_service.hpp"
+#include "platform/reflect/json_reader.hpp"
 
 namespace platform {
 namespace {
@@ -33,18 +36,6 @@ std::string ButtonNames() {
     return out;
 }
 
-bool OnlyKeys(const Json& line, std::initializer_list<const char*> allowed, std::string& error) {
-    for (const auto& [key, value] : line.items()) {
-        bool ok = key == "frame";
-        for (const char* a : allowed) ok = ok || key == a;
-        if (!ok) {
-            error = "unknown key '" + key + "'";
-            return false;
-        }
-    }
-    return true;
-}
-
 InputService* ServiceFor(const Json& line) {
     InputService* s = InputService::Current();
     if (!s) Log("Script: no input service to take " + line.dump());
@@ -60,15 +51,22 @@ std::optional<TouchPhase> PhaseFromName(const std::string& name) {
     return std::nullopt;
 }
 
+// Every line may also carry its "frame"; a check reads the line through the shared reader and
+// throws at the value that is wrong, which the script words as file:line: /pointer: what.
+const JsonReader& Keys(const JsonReader& line, std::initializer_list<std::string_view> allowed) {
+    std::vector<std::string_view> keys{"frame"};
+    keys.insert(keys.end(), allowed);
+    return line.OnlyKeys(keys, "an input line");
+}
+
 ScriptCommand ButtonCommand(const char* key, bool held) {
     return {
-        [key](const Json& line, std::string& error) {
-            if (!OnlyKeys(line, {key}, error)) return false;
-            const Json& name = line[key];
-            if (!name.is_string() || !KnownButton(name.get<std::string>())) {
-                error = "\"" + std::string(key) + "\" needs a button: " + ButtonNames();
-                return false;
-            }
+        [key](const Json& data, std::string&) {
+            const JsonReader line(data);
+            Keys(line, {key});
+            const JsonReader name = line.Required(key, "a button");
+            if (!name.Value().is_string() || !KnownButton(name.String()))
+                name.Fail("needs a button: " + ButtonNames());
             return true;
         },
         [key, held](const Json& line) {
@@ -80,17 +78,12 @@ ScriptCommand ButtonCommand(const char* key, bool held) {
 
 ScriptCommand AxisCommand() {
     return {
-        [](const Json& line, std::string& error) {
-            if (!OnlyKeys(line, {"axis", "value"}, error)) return false;
-            if (!line["axis"].is_string() || !KnownAxis(line["axis"].get<std::string>())) {
-                error = "\"axis\" names no axis there is";
-                return false;
-            }
-            if (!line.contains("value") || !line["value"].is_number() || line["value"].get<float>() < -1.0f ||
-                line["value"].get<float>() > 1.0f) {
-                error = "\"value\" needs a number from -1 to 1";
-                return false;
-            }
+        [](const Json& data, std::string&) {
+            const JsonReader line(data);
+            Keys(line, {"axis", "value"});
+            const JsonReader axis = line.Required("axis", "an axis");
+            if (!axis.Value().is_string() || !KnownAxis(axis.String())) axis.Fail("names no axis there is");
+            line.Required("value", "a number from -1 to 1").Float(-1, 1);
             return true;
         },
         [](const Json& line) {
@@ -102,27 +95,20 @@ ScriptCommand AxisCommand() {
 
 ScriptCommand TouchCommand() {
     return {
-        [](const Json& line, std::string& error) {
-            if (!OnlyKeys(line, {"touch", "x", "y", "id"}, error)) return false;
-            const auto phase = line["touch"].is_string() ? PhaseFromName(line["touch"].get<std::string>()) : std::nullopt;
-            if (!phase) {
-                error = "\"touch\" needs began, moved, stationary, ended or cancelled";
-                return false;
-            }
+        [](const Json& data, std::string&) {
+            const JsonReader line(data);
+            Keys(line, {"touch", "x", "y", "id"});
+            const JsonReader touch = line.Required("touch", "a phase");
+            const auto phase = touch.Value().is_string() ? PhaseFromName(touch.String()) : std::nullopt;
+            if (!phase) touch.Fail("needs began, moved, stationary, ended or cancelled");
             const bool needsPosition = *phase == TouchPhase::Began || *phase == TouchPhase::Moved;
-            if (line.contains("x") != line.contains("y") || (needsPosition && !line.contains("x"))) {
-                error = "a touch that begins or moves needs \"x\" and \"y\" in screen pixels";
-                return false;
+            if (line.Has("x") != line.Has("y") || (needsPosition && !line.Has("x")))
+                line.Fail("a touch that begins or moves needs \"x\" and \"y\" in screen pixels");
+            if (line.Has("x")) {
+                line.Required("x", "screen pixels").Float();
+                line.Required("y", "screen pixels").Float();
             }
-            if (line.contains("x") && (!line["x"].is_number() || !line["y"].is_number())) {
-                error = "\"x\" and \"y\" are screen pixels";
-                return false;
-            }
-            if (line.contains("id") && (!line["id"].is_number_integer() || line["id"].get<long long>() < 0 ||
-                                        line["id"].get<long long>() > 1000)) {
-                error = "\"id\" is a touch number from 0 to 1000";
-                return false;
-            }
+            if (auto id = line.Find("id")) id->Integer<int>(0, 1000);
             return true;
         },
         [](const Json& line) {
@@ -137,12 +123,12 @@ ScriptCommand TouchCommand() {
 
 ScriptCommand KeyCommand() {
     return {
-        [](const Json& line, std::string& error) {
-            if (!OnlyKeys(line, {"key"}, error)) return false;
-            if (!line["key"].is_string() || !KeyCodeFromName(line["key"].get<std::string>())) {
-                error = "\"key\" needs an SDL key name (\"Return\", \"Escape\", \"Space\", \"M\")";
-                return false;
-            }
+        [](const Json& data, std::string&) {
+            const JsonReader line(data);
+            Keys(line, {"key"});
+            const JsonReader key = line.Required("key", "an SDL key name");
+            if (!key.Value().is_string() || !KeyCodeFromName(key.String()))
+                key.Fail("needs an SDL key name (\"Return\", \"Escape\", \"Space\", \"M\")");
             return true;
         },
         [](const Json& line) {

@@ -25,7 +25,7 @@ bool ParseNumber(const std::string& text, T& out) {
 
 }  // namespace
 
-std::string HelpText() {
+std::string HelpText(const std::string& otherCommands) {
     return R"(Usage: ardo-run [options]
 
 Ardo Run: run right, jump over spikes, saws, maces and water, collect coins.
@@ -54,7 +54,7 @@ Options:
 
 Every input is checked before any file is written; --trace, --log and --screenshot may not name
 the scene or the script.
-
+)" + otherCommands + R"(
 Exit status:
   0   done
   64  bad command line (an unknown switch, a screenshot frame past the last frame, an output

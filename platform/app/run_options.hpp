@@ -34,6 +34,7 @@ struct UsageError {
 using CommandLine = std::variant<RunOptions, HelpRequest, VersionRequest, UsageError>;
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
-std::string HelpText();
+/// `otherCommands` (the game's own commands, already laid out) stands before the exit statuses.
+std::string HelpText(const std::string& otherCommands = {});
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/assert.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/core/time.hpp"
 
@@ -41,6 +42,7 @@ public:
 
     template <class T>
     T& AddService(std::unique_ptr<T> service) {
+        ARDO_ASSERT(service != nullptr && "a service to add");
         T& ref = *service;
         m_services.push_back(std::move(service));
         return ref;

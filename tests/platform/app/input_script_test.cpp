@@ -144,8 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{R"({"frame": 1, "touch": "tapped", "x": 1, "y": 2})", "began, moved"},
                     BadLine{R"({"frame": 1, "touch": "began"})", "\"x\" and \"y\""},
                     BadLine{R"({"frame": 1, "touch": "moved", "x": 5})", "\"x\" and \"y\""},
-                    BadLine{R"({"frame": 1, "touch": "began", "x": "left", "y": 2})", "screen pixels"},
-                    BadLine{R"({"frame": 1, "touch": "began", "x": 1, "y": 2, "id": -1})", "\"id\""}));
+                    BadLine{R"({"frame": 1, "touch": "began", "x": "left", "y": 2})", "/x: expected a number"},
+                    BadLine{R"({"frame": 1, "touch": "began", "x": 1, "y": 2, "id": -1})", "/id: "},
+                    BadLine{"{\"frame\": 1, \"press\": \"Jump\", \"ho\\nld\": 3}", "unknown key 'ho\\nld'"}));
 
 }  // namespace
 }  // namespace platform::input_test

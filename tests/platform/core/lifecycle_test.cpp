@@ -85,6 +85,18 @@ TEST_F(LifecycleTest, DestroyHappensAtTheEndOfTheFrameAndRefsReadNone) {
     EXPECT_TRUE(scene.AllObjects().empty());
 }
 
+#ifndef NDEBUG
+// With checks on (debug and sanitizer builds), using a reference to a destroyed object stops at
+// once and says where, instead of reading freed memory.
+TEST_F(LifecycleTest, UsingARefToADestroyedObjectStopsAndSaysWhere) {
+    auto* o = scene.CreateObject("Gone");
+    platform::Ref<GameObject> ref(o);
+    platform::Destroy(o);
+    engine.RunFrame();
+    EXPECT_DEATH((void)ref->Name(), "object.hpp:[0-9]+: .*check failed: .*destroyed object");
+}
+#endif
+
 TEST_F(LifecycleTest, DelayedDestroyWaitsForGameTime) {
     auto* o = scene.CreateObject("Later");
     platform::Ref<GameObject> ref(o);
