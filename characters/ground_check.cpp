@@ -1,5 +1,7 @@
 #include "characters/ground_check.hpp"
 
+#include <iterator>
+
 #include "platform/core/game_object.hpp"
 #include "platform/core/layers.hpp"
 #include "platform/physics/collider_2d.hpp"
@@ -22,11 +24,11 @@ void GroundCheck::Update() {
     const platform::Vector2 centre = box.Center();
     const platform::Vector2 origins[] = {{box.max.x, centre.y}, {centre.x, centre.y}, {box.min.x, centre.y}};
     const std::uint32_t mask = platform::Layers::GetMask({GROUND_LAYER_NAME});
+    platform::RaycastHit2D hits[std::size(origins)];
+    platform::Physics2D::Raycasts(origins, platform::Vector2::Down(), m_RayDistance, hits, mask);
     bool grounded = false;
-    for (const platform::Vector2& origin : origins) {
-        const platform::RaycastHit2D hit = platform::Physics2D::Raycast(origin, platform::Vector2::Down(), m_RayDistance, mask);
+    for (const platform::RaycastHit2D& hit : hits)
         if (hit && hit.collider->gameObject().CompareTag(GROUND_TAG)) grounded = true;
-    }
     if (grounded && !m_IsGrounded) OnGrounded.Raise();
     m_IsGrounded = grounded;
 }

@@ -48,7 +48,7 @@ std::string Seconds(float t) {
 float ClipTime(const AnimationClip& clip, bool loop, double time) {
     const double length = clip.length;
     if (length <= 0) return 0;
-    if (loop) return static_cast<float>(std::fmod(time, length));
+    if (loop) return static_cast<float>(Mathf::Remainder(time, length));
     return static_cast<float>(std::min(time, length));
 }
 
@@ -520,13 +520,15 @@ void Animator::ReportEvent(const AnimatorController& c, const AnimationEvent& ev
 
 int Animator::FindTransition(const AnimatorController& c, double t0, double t1) const {
     const int state = m_current.state;
+    const auto& own = c.States()[static_cast<std::size_t>(state)].transitions;
+    if (own.empty() && c.AnyStateTransitions().empty()) return -1;
     const double n0 = Normalized(c, state, t0);
     const double n1 = Normalized(c, state, t1);
     for (int i : c.AnyStateTransitions()) {
         const AnimatorTransition& t = c.Transitions()[static_cast<std::size_t>(i)];
         if (t.to != state && Allows(c, t, n0, n1)) return i;
     }
-    for (int i : c.States()[static_cast<std::size_t>(state)].transitions) {
+    for (int i : own) {
         if (Allows(c, c.Transitions()[static_cast<std::size_t>(i)], n0, n1)) return i;
     }
     return -1;

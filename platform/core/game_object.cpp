@@ -45,9 +45,15 @@ void GameObject::RefreshActive(bool parentActive) {
             }
         }
     }
-    // Copy: callbacks of children may re-parent.
-    const auto children = m_transform.Children();
-    for (Transform* child : children) child->gameObject().RefreshActive(m_activeInHierarchy);
+    // The children as they are now (callbacks of children may re-parent), kept on the scene's scratch
+    // stack, which nested calls grow above this call's part and which keeps its memory between calls.
+    std::vector<Transform*>& scratch = m_scene->m_activeScratch;
+    const std::size_t base = scratch.size();
+    const auto& children = m_transform.Children();
+    scratch.insert(scratch.end(), children.begin(), children.end());
+    const std::size_t end = scratch.size();
+    for (std::size_t i = base; i < end; ++i) scratch[i]->gameObject().RefreshActive(m_activeInHierarchy);
+    scratch.resize(base);
 }
 
 Component* GameObject::AddComponent(std::unique_ptr<Component> component, std::uint8_t callbacks) {

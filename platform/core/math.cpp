@@ -1,5 +1,7 @@
 #include "platform/core/math.hpp"
 
+#include <cmath>
+
 namespace platform {
 
 Vector2 Vector2::Normalized() const {
@@ -16,6 +18,24 @@ bool operator==(Vector2 a, Vector2 b) { return (a - b).SqrMagnitude() < 1e-10f; 
 bool operator==(Vector3 a, Vector3 b) { return (a - b).SqrMagnitude() < 1e-10f; }
 
 namespace Mathf {
+
+// The remainder of the true quotient is itself a double, so once the quotient n is right one fused
+// multiply-add gives x - n y exactly; a quotient rounded from x / y is off by one at most.
+double Remainder(double x, double y) {
+    if (!(x >= 0 && y > 0 && x / y < 0x1p52)) return std::fmod(x, y);  // signs, too many periods, NaN
+    if (x < y) return x;
+    const double q = x / y;
+    double n = std::floor(q);
+    double r = std::fma(-n, y, x);
+    if (r < 0) {
+        n -= 1;
+        r = std::fma(-n, y, x);
+    } else if (r >= y) {
+        n += 1;
+        r = std::fma(-n, y, x);
+    }
+    return r;
+}
 
 float MoveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;

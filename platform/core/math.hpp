@@ -81,6 +81,8 @@ constexpr float Sign(float v) { return v >= 0 ? 1.0f : -1.0f; }
 /// Linear interpolation with t clamped to [0, 1].
 constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
 float MoveTowards(float current, float target, float maxDelta);
+/// std::fmod(x, y) to the last bit, for y > 0, several times cheaper while x / y is under 2^52.
+double Remainder(double x, double y);
 
 /// Critically damped smoothing towards target. `velocity` is the caller's rate state, read and written.
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,

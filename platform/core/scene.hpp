@@ -102,6 +102,7 @@ private:
     std::vector<Component*> m_pendingStart;
     std::vector<Component*> m_pendingWake;
     std::vector<PendingDestroy> m_destroyQueue;
+    std::vector<Transform*> m_activeScratch;  // GameObject::RefreshActive's children, a stack of calls
     std::uint64_t m_batchSequenceMark = 0;
     int m_batchDepth = 0;
     std::uint64_t m_nextSequence = 1;

@@ -120,6 +120,15 @@ RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distanc
     return world ? world->Raycast(origin, direction, distance, layerMask) : RaycastHit2D{};
 }
 
+void Physics2D::Raycasts(std::span<const Vector2> origins, Vector2 direction, float distance,
+                         std::span<RaycastHit2D> hits, std::uint32_t layerMask) {
+    if (physics_detail::World* world = QueryWorld()) {
+        world->Raycasts(origins, direction, distance, layerMask, hits);
+        return;
+    }
+    for (RaycastHit2D& hit : hits) hit = {};
+}
+
 void Physics2D::OverlapCircle(Vector2 centre, float radius, std::vector<Ref<Collider2D>>& results,
                               std::uint32_t layerMask) {
     results.clear();

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/core/engine.hpp"
@@ -45,6 +46,10 @@ public:
     /// it at distance 0.
     static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance = INFINITY,
                                 std::uint32_t layerMask = kAllLayers);
+    /// Rays of one direction and length from several origins, hits[i] as Raycast from origins[i] finds
+    /// it; short ones (a ground check's) share one pass over the world.
+    static void Raycasts(std::span<const Vector2> origins, Vector2 direction, float distance,
+                         std::span<RaycastHit2D> hits, std::uint32_t layerMask = kAllLayers);
     /// Every collider whose shape overlaps the circle, each once.
     static std::vector<Ref<Collider2D>> OverlapCircleAll(Vector2 centre, float radius,
                                                          std::uint32_t layerMask = kAllLayers);

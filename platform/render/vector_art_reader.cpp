@@ -38,8 +38,9 @@ public:
         return false;
     }
 
-    bool Number(const json& v, const JsonPointer& path, Range range, double& out) {
-        if (!v.is_number()) return Fail(path, "expected a number");
+    /// Why `v` is not a number in the range (none when it is, and then it is in `out`).
+    static const char* NumberProblem(const json& v, Range range, double& out) {
+        if (!v.is_number()) return "expected a number";
         const double x = v.get<double>();
         bool ok = std::isfinite(x);
         const char* expected = "expected a finite number";
@@ -63,16 +64,28 @@ public:
             case Range::kFinite:
                 break;
         }
-        if (!ok) return Fail(path, expected);
+        if (!ok) return expected;
         out = x;
+        return nullptr;
+    }
+
+    bool Number(const json& v, const JsonPointer& path, Range range, double& out) {
+        if (const char* problem = NumberProblem(v, range, out)) return Fail(path, problem);
         return true;
     }
 
     // `shape` names the pair in messages, e.g. "[width, height]".
     bool Pair(const json& v, const JsonPointer& path, Range range, const char* shape, Vec& out) {
-        if (!v.is_array() || v.size() != 2) return Fail(path, std::string("expected ") + shape);
-        return Number(v[0], path / std::size_t{0}, range, out.x) &&
-               Number(v[1], path / std::size_t{1}, range, out.y);
+        return PairAt(v, [&] { return path; }, range, shape, out);
+    }
+    /// The same with the place worked out only for a message: a polygon has many points.
+    template <class PathOf>
+    bool PairAt(const json& v, PathOf&& pathOf, Range range, const char* shape, Vec& out) {
+        if (!v.is_array() || v.size() != 2) return Fail(pathOf(), std::string("expected ") + shape);
+        for (std::size_t i = 0; i < 2; ++i)
+            if (const char* problem = NumberProblem(v[i], range, i == 0 ? out.x : out.y))
+                return Fail(pathOf() / i, problem);
+        return true;
     }
 
     bool Color(const json& v, const JsonPointer& path, RGBA8& out) {
@@ -160,6 +173,38 @@ bool SegmentsTouch(Vec p1, Vec p2, Vec q1, Vec q2) {
            (o3 == 0 && within(q1, q2, p1)) || (o4 == 0 && within(q1, q2, p2));
 }
 
+// Edges i and j of the outline (point i to i + 1) within each other's bounding box. Edges whose boxes
+// are apart cannot touch: only rounding on edges in a line could have said they did.
+bool BoxesMeet(const std::vector<Vec>& p, size_t i, size_t j) {
+    const size_t n = p.size();
+    const Vec a = p[i], b = p[(i + 1) % n], c = p[j], d = p[(j + 1) % n];
+    const auto overlap = [](double a0, double a1, double b0, double b1) {
+        return std::max(std::min(a0, a1), std::min(b0, b1)) <= std::min(std::max(a0, a1), std::max(b0, b1));
+    };
+    return overlap(a.x, b.x, c.x, d.x) && overlap(a.y, b.y, c.y, d.y);
+}
+
+// Whether two edges of the outline that are not neighbours touch: a sweep along x over the edges' boxes,
+// so that an outline of many points costs about n log n rather than n squared.
+bool AnyEdgesTouch(const std::vector<Vec>& p) {
+    const size_t n = p.size();
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), size_t{0});
+    const auto left = [&](size_t e) { return std::min(p[e].x, p[(e + 1) % n].x); };
+    const auto right = [&](size_t e) { return std::max(p[e].x, p[(e + 1) % n].x); };
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return left(a) < left(b); });
+    for (size_t k = 0; k < n; ++k) {
+        const size_t e = order[k];
+        const double end = right(e);
+        for (size_t m = k + 1; m < n && left(order[m]) <= end; ++m) {
+            const size_t i = std::min(e, order[m]), j = std::max(e, order[m]);
+            if (j == i + 1 || (i == 0 && j == n - 1)) continue;  // neighbours share an end
+            if (BoxesMeet(p, i, j) && SegmentsTouch(p[i], p[(i + 1) % n], p[j], p[(j + 1) % n])) return true;
+        }
+    }
+    return false;
+}
+
 double SignedArea(const std::vector<Vec>& p) {
     double twice = 0;
     for (size_t i = 0, n = p.size(); i < n; ++i) twice += Cross(p[i], p[(i + 1) % n]);
@@ -236,7 +281,8 @@ bool Reader::Polygon(const json& v, const JsonPointer& path, Shape& shape) {
     if (points->size() > kMaxPolygonPoints) return Fail(pointsPath, "expected at most 1024 points");
     std::vector<Vec> p(points->size());
     for (size_t i = 0; i < p.size(); ++i) {
-        if (!Pair((*points)[i], pointsPath / i, Range::kCoordinate, "[x, y]", p[i])) return false;
+        const auto place = [&] { return pointsPath / i; };
+        if (!PairAt((*points)[i], place, Range::kCoordinate, "[x, y]", p[i])) return false;
     }
     // Remember where each kept point came from so messages can name the artist's indices.
     std::vector<size_t> source(p.size());
@@ -257,11 +303,13 @@ bool Reader::Polygon(const json& v, const JsonPointer& path, Shape& shape) {
     }
     if (p.size() < 3) return Fail(pointsPath, "expected at least 3 points that are not all on one line");
     const size_t n = p.size();
-    for (size_t i = 0; i < n; ++i) {
+    // The first pair in order is named; a search of every pair runs only once a sweep has seen one.
+    const bool touching = AnyEdgesTouch(p);
+    for (size_t i = 0; touching && i < n; ++i) {
         // Edge i runs from point i to point i + 1; its neighbours share an end with it by construction.
         for (size_t j = i + 2; j < n; ++j) {
             if (i == 0 && j == n - 1) continue;
-            if (SegmentsTouch(p[i], p[(i + 1) % n], p[j], p[(j + 1) % n])) {
+            if (BoxesMeet(p, i, j) && SegmentsTouch(p[i], p[(i + 1) % n], p[j], p[(j + 1) % n])) {
                 return Fail(pointsPath, "the edge from point " + std::to_string(source[i]) + " to " +
                                             std::to_string(source[(i + 1) % n]) +
                                             " touches the edge from point " + std::to_string(source[j]) +

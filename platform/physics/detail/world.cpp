@@ -1,7 +1,9 @@
 #include "platform/physics/detail/world.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 #include "platform/core/log.hpp"
 #include "platform/physics/polygon_split.hpp"
@@ -918,16 +920,25 @@ private:
 // equally close later hit wins as it does there.
 class RayPass {
 public:
+    RayPass() = default;
     RayPass(const b2BroadPhase& broadPhase, b2Vec2 from, b2Vec2 to, bool cast, std::uint32_t mask)
-        : m_broadPhase(broadPhase), m_cast(cast), m_mask(mask) {
+        : m_broadPhase(&broadPhase), m_cast(cast), m_mask(mask) {
         m_input.p1 = from;
         m_input.p2 = to;
         m_input.maxFraction = 1.0f;
+        // Covers the point the inside test needs and the whole segment; a margin keeps rounding at the
+        // ends from dropping a candidate the ray cast would have seen.
+        const b2Vec2 margin(1e-4f, 1e-4f);
+        box.lowerBound = b2Min(from, to) - margin;
+        box.upperBound = b2Max(from, to) + margin;
     }
 
     bool QueryCallback(int32 proxyId) {
-        const auto* proxy = static_cast<const b2FixtureProxy*>(m_broadPhase.GetUserData(proxyId));
-        b2Fixture* f = proxy->fixture;
+        return Visit(*static_cast<const b2FixtureProxy*>(m_broadPhase->GetUserData(proxyId)));
+    }
+    /// One candidate; false once the ray has ended inside a shape.
+    bool Visit(const b2FixtureProxy& proxy) {
+        b2Fixture* f = proxy.fixture;
         // The layer is read before any shape work: most candidates of a ground check are off the mask.
         if (!OnLayers(f, m_mask)) return true;
         const b2Shape* shape = f->GetShape();
@@ -938,7 +949,7 @@ public:
         }
         if (!m_cast) return true;
         b2RayCastOutput output;
-        if (shape->RayCast(&output, m_input, xf, proxy->childIndex)) {
+        if (shape->RayCast(&output, m_input, xf, proxy.childIndex)) {
             found = f;
             normal = output.normal;
             m_input.maxFraction = output.fraction;
@@ -953,15 +964,44 @@ public:
     /// Worked out as b2World::RayCast does, so that the point is the same to the last bit.
     b2Vec2 Point() const { return (1.0f - m_input.maxFraction) * m_input.p1 + m_input.maxFraction * m_input.p2; }
 
+    /// What this ray's own pass over the broad phase would ask it about.
+    b2AABB box{};
     b2Fixture* inside = nullptr;
     b2Fixture* found = nullptr;
     b2Vec2 normal{0, 0};
 
 private:
+    const b2BroadPhase* m_broadPhase = nullptr;
+    b2RayCastInput m_input{};
+    bool m_cast = false;
+    std::uint32_t m_mask = 0;
+};
+
+// Parallel short rays (a ground check's three) in one pass over the broad phase. The tree is walked for
+// the box around them all, and each ray is shown only the candidates its own pass would have met: the
+// walk's order of leaves does not depend on the box, so every ray sees its candidates in its own order.
+class RaysPass {
+public:
+    RaysPass(const b2BroadPhase& broadPhase, std::span<RayPass> rays) : m_broadPhase(broadPhase), m_rays(rays) {
+        m_left = rays.size();
+        box = rays[0].box;
+        for (const RayPass& r : rays) box.Combine(r.box);
+    }
+    bool QueryCallback(int32 proxyId) {
+        const auto& proxy = *static_cast<const b2FixtureProxy*>(m_broadPhase.GetUserData(proxyId));
+        const b2AABB& fat = m_broadPhase.GetFatAABB(proxyId);
+        for (RayPass& r : m_rays) {
+            if (r.inside || !b2TestOverlap(fat, r.box)) continue;
+            if (!r.Visit(proxy) && --m_left == 0) return false;
+        }
+        return true;
+    }
+    b2AABB box{};
+
+private:
     const b2BroadPhase& m_broadPhase;
-    b2RayCastInput m_input;
-    bool m_cast;
-    std::uint32_t m_mask;
+    std::span<RayPass> m_rays;
+    std::size_t m_left = 0;
 };
 
 class ShapeQuery final : public b2QueryCallback {
@@ -1023,26 +1063,10 @@ RaycastHit2D World::LongRaycast(b2Vec2 from, b2Vec2 to, Vector2 d, float distanc
     return hit;
 }
 
-RaycastHit2D World::Raycast(Vector2 origin, Vector2 direction, float distance, std::uint32_t mask) {
-    RaycastHit2D hit;
-    const float length = direction.Magnitude();
-    if (!Finite(origin) || !std::isfinite(length) || length < 1e-6f || std::isnan(distance)) return hit;
-    const Vector2 d = direction / length;
-    distance = std::clamp(distance, 0.0f, Physics2D::kMaxRayDistance);
+namespace {
 
-    const b2Vec2 from = ToB2(origin);
-    const b2Vec2 to = ToB2(origin + d * distance);
-    if (distance > kOnePassRay) return LongRaycast(from, to, d, distance, mask);
-    const bool cast = distance > 0;
-    // Covers the point the inside test needs and the whole segment; a margin keeps rounding at the ends
-    // from dropping a candidate the ray cast would have seen.
-    const b2Vec2 margin(1e-4f, 1e-4f);
-    b2AABB box;
-    box.lowerBound = b2Min(from, to) - margin;
-    box.upperBound = b2Max(from, to) + margin;
-    const b2BroadPhase& broadPhase = m_world.GetContactManager().m_broadPhase;
-    RayPass pass(broadPhase, from, to, cast, mask);
-    broadPhase.Query(&pass, box);
+RaycastHit2D HitOf(const RayPass& pass, Vector2 origin, Vector2 d, float distance) {
+    RaycastHit2D hit;
     if (pass.inside) {
         hit.collider = ColliderOf(pass.inside);
         hit.point = origin;
@@ -1056,6 +1080,46 @@ RaycastHit2D World::Raycast(Vector2 origin, Vector2 direction, float distance, s
     hit.fraction = pass.Fraction();
     hit.distance = hit.fraction * distance;
     return hit;
+}
+
+}  // namespace
+
+RaycastHit2D World::Raycast(Vector2 origin, Vector2 direction, float distance, std::uint32_t mask) {
+    const float length = direction.Magnitude();
+    if (!Finite(origin) || !std::isfinite(length) || length < 1e-6f || std::isnan(distance)) return {};
+    const Vector2 d = direction / length;
+    distance = std::clamp(distance, 0.0f, Physics2D::kMaxRayDistance);
+
+    const b2Vec2 from = ToB2(origin);
+    const b2Vec2 to = ToB2(origin + d * distance);
+    if (distance > kOnePassRay) return LongRaycast(from, to, d, distance, mask);
+    const b2BroadPhase& broadPhase = m_world.GetContactManager().m_broadPhase;
+    RayPass pass(broadPhase, from, to, distance > 0, mask);
+    broadPhase.Query(&pass, pass.box);
+    return HitOf(pass, origin, d, distance);
+}
+
+void World::Raycasts(std::span<const Vector2> origins, Vector2 direction, float distance, std::uint32_t mask,
+                     std::span<RaycastHit2D> hits) {
+    constexpr std::size_t kMaxTogether = 8;
+    const std::size_t count = std::min(origins.size(), hits.size());
+    const float length = direction.Magnitude();
+    bool together = count > 0 && count <= kMaxTogether && std::isfinite(length) && length >= 1e-6f &&
+                    !std::isnan(distance) && std::clamp(distance, 0.0f, Physics2D::kMaxRayDistance) <= kOnePassRay;
+    for (std::size_t i = 0; together && i < count; ++i) together = Finite(origins[i]);
+    if (!together) {
+        for (std::size_t i = 0; i < count; ++i) hits[i] = Raycast(origins[i], direction, distance, mask);
+        return;
+    }
+    const Vector2 d = direction / length;
+    distance = std::clamp(distance, 0.0f, Physics2D::kMaxRayDistance);
+    const b2BroadPhase& broadPhase = m_world.GetContactManager().m_broadPhase;
+    std::array<RayPass, kMaxTogether> passes;
+    for (std::size_t i = 0; i < count; ++i)
+        passes[i] = RayPass(broadPhase, ToB2(origins[i]), ToB2(origins[i] + d * distance), distance > 0, mask);
+    RaysPass all(broadPhase, std::span<RayPass>(passes.data(), count));
+    broadPhase.Query(&all, all.box);
+    for (std::size_t i = 0; i < count; ++i) hits[i] = HitOf(passes[i], origins[i], d, distance);
 }
 
 void World::OverlapShape(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,6 +98,8 @@ public:
 
     // Queries
     RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, std::uint32_t mask);
+    void Raycasts(std::span<const Vector2> origins, Vector2 direction, float distance, std::uint32_t mask,
+                  std::span<RaycastHit2D> hits);
     void OverlapShape(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
                       std::vector<Ref<Collider2D>>& results);
     void IgnoreCollision(Collider2D& a, Collider2D& b, bool ignore);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 
 #include "platform/core/math.hpp"
 
@@ -61,6 +63,30 @@ TEST(MathTest, StepsAndClamps) {
 TEST(MathTest, VectorEqualityIsApproximate) {
     EXPECT_TRUE(Vector3(1, 2, 3) == Vector3(1 + 5e-6f, 2, 3)) << "squared distance 2.5e-11 is below 1e-10";
     EXPECT_FALSE(Vector3(1, 2, 3) == Vector3(1 + 2e-5f, 2, 3)) << "squared distance 4e-10 is not";
+}
+
+// Animators wrap clip time with it every frame: any bit of difference from fmod would move a pose.
+TEST(MathTest, RemainderIsFmodToTheLastBit) {
+    std::mt19937_64 random(7);
+    const double periods[] = {0.1, 0.22, 0.5, 0.6, 1.6, 40, 1.0 / 3, 1e-3, 7e5};
+    auto same = [](double x, double y) {
+        const double want = std::fmod(x, y), got = Mathf::Remainder(x, y);
+        return std::memcmp(&want, &got, sizeof want) == 0 || (std::isnan(want) && std::isnan(got));
+    };
+    for (double y : periods) {
+        std::uniform_real_distribution<double> passes(0, 1e6);
+        for (int i = 0; i < 20000; ++i) {
+            const double x = passes(random) * y;
+            ASSERT_TRUE(same(x, y)) << x << " mod " << y;
+            // Next to a whole number of periods, where the rounded quotient is most often wrong.
+            const double whole = std::floor(x / y) * y;
+            for (double near : {whole, std::nextafter(whole, 0.0), std::nextafter(whole, 1e300)})
+                ASSERT_TRUE(same(near, y)) << near << " mod " << y;
+        }
+    }
+    const double inf = INFINITY, nan = NAN;
+    for (double x : {0.0, -0.0, -1.5, 1e300, inf, -inf, nan, 0x1p60})
+        for (double y : {0.5, 1e-300, 0.0, -2.0, inf, nan}) EXPECT_TRUE(same(x, y)) << x << " mod " << y;
 }
 
 }  // namespace

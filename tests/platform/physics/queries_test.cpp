@@ -249,6 +249,53 @@ TEST_F(Queries, RaysThatMeanNothingFindNothing) {
     EXPECT_TRUE(Physics2D::Raycast({-3, 0}, {1, 0}, INFINITY));
 }
 
+// Rays sharing a pass must each find what their own Raycast finds, to the bit: the ground check's
+// three come from inside the runner, past colliders off the mask, onto edges and pieces of polygons.
+TEST_F(Queries, RaysTogetherFindWhatEachRayFindsAlone) {
+    Layers::Define({"Default", "Ground", "Coins", "Hazards"});
+    scene().BeginBatch();
+    Make("Rail", {0, 0}, "Ground")->AddComponent<EdgeCollider2D>()->SetPoints(
+        {{-1, 0}, {1, 0.1f}, {3, 0}, {5, 0.1f}, {7, 0}});
+    Make("Rock", {10, 0}, "Ground")->AddComponent<PolygonCollider2D>()->SetPoints(
+        {{0, 0}, {2, 0}, {2, 2}, {1, 0.5f}, {0, 2}});
+    Make("Crate", {4, 0.6f}, "Ground")->AddComponent<BoxCollider2D>();
+    Make("Coin", {1, 0.4f}, "Coins")->AddComponent<CircleCollider2D>()->SetTrigger(true);
+    Make("Runner", {6, 0.7f}, "Default")->AddComponent<BoxCollider2D>();
+    scene().EndBatch();
+
+    auto same = [](const RaycastHit2D& a, const RaycastHit2D& b) {
+        return a.collider.Get() == b.collider.Get() && a.point.x == b.point.x && a.point.y == b.point.y &&
+               a.normal.x == b.normal.x && a.normal.y == b.normal.y && a.distance == b.distance &&
+               a.fraction == b.fraction;
+    };
+    const std::uint32_t masks[] = {Physics2D::kAllLayers, Layers::GetMask({"Ground"}), Layers::GetMask({"Coins"})};
+    const Vector2 directions[] = {{0, -1}, {0.3f, -2}, {1, 0}};
+    int hits = 0;
+    for (std::uint32_t mask : masks)
+        for (Vector2 direction : directions)
+            for (float distance : {0.0f, 0.5f, 1.3f, 3.9f, 8.0f})
+                for (float x = -1.5f; x < 12.5f; x += 0.35f)
+                    for (float y : {-0.2f, 0.3f, 0.65f, 1.1f, 1.9f}) {
+                        const Vector2 origins[] = {{x + 0.4f, y}, {x, y}, {x - 0.4f, y}};
+                        RaycastHit2D together[3];
+                        Physics2D::Raycasts(origins, direction, distance, together, mask);
+                        for (int i = 0; i < 3; ++i) {
+                            const RaycastHit2D alone = Physics2D::Raycast(origins[i], direction, distance, mask);
+                            ASSERT_TRUE(same(together[i], alone))
+                                << "ray " << i << " from " << origins[i].x << ", " << y << ", length "
+                                << distance;
+                            hits += alone ? 1 : 0;
+                        }
+                    }
+    EXPECT_GT(hits, 1000) << "the cases must reach the shapes";
+
+    const Vector2 odd[] = {{NAN, 0}, {4, 2}};
+    RaycastHit2D two[2];
+    Physics2D::Raycasts(odd, {0, -1}, 3, two);
+    EXPECT_FALSE(two[0]);
+    EXPECT_TRUE(same(two[1], Physics2D::Raycast({4, 2}, {0, -1}, 3))) << "one bad origin spoils only its own ray";
+}
+
 // Near a 1 x 1 box at the origin: Box2D's broad phase sees all of these; only some touch the shape.
 TEST_F(Queries, OverlapsTestTheShapesNotTheirBroadPhaseBoxes) {
     Wall("Box", {0, 0}, {1, 1});

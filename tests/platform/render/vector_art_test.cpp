@@ -149,6 +149,12 @@ TEST(VectorArtParse, RejectsBadSpritesNamingTheJsonPath) {
         {R"({"shapes": [{"type": "polygon", "points": [[0, 0], [4, 0], [4, 3], [2, 3], [2, -1], [0, 3]],
              "fill": "#ffffff"}]})",
          "/shapes/0/points: the edge from point 0 to 1 touches the edge from point 3 to 4"},
+        // A point resting on an edge that is not its neighbour; one far down a long outline.
+        {R"({"shapes": [{"type": "polygon", "points": [[0, 0], [4, 0], [4, 3], [2, 0], [0, 3]],
+             "fill": "#ffffff"}]})",
+         "/shapes/0/points: the edge from point 0 to 1 touches the edge from point 2 to 3"},
+        {R"({"shapes": [{"type": "polygon", "points": [[0, 0], [1, 0], [1, 1e5], [0, 1]], "fill": "#ffffff"}]})",
+         "/shapes/0/points/2/1: expected a number from -10000 to 10000"},
         // Two triangles meeting at one point: touching counts as crossing.
         {R"({"shapes": [{"type": "polygon", "points": [[0, 0], [2, 0], [1, 1], [2, 2], [0, 2], [1, 1]],
              "fill": "#ffffff"}]})",
