@@ -9,6 +9,7 @@
 #include "platform/render/render_service.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/reflect/wired_toggle.hpp"
+#include "platform/ui/ui_types.hpp"
 
 namespace platform {
 
@@ -25,6 +26,7 @@ void RegisterPlatformTypes() {
     RegisterPhysicsTypes();
     RegisterAnimationTypes();
     RegisterRenderTypes();
+    RegisterUiTypes();
 }
 
 }  // namespace platform

@@ -214,6 +214,14 @@ void RenderService::BeginFrame() {
     if (m_options.pollEvents) EventPump::Poll();
 }
 
+void RenderService::AddOverlay(ScreenOverlay& overlay) {
+    if (std::find(m_overlays.begin(), m_overlays.end(), &overlay) == m_overlays.end()) m_overlays.push_back(&overlay);
+}
+
+void RenderService::RemoveOverlay(const ScreenOverlay& overlay) {
+    std::erase(m_overlays, &overlay);
+}
+
 void RenderService::SetDrawingAreaListener(std::function<void(const PixelRect&)> listener) {
     m_areaListener = std::move(listener);
     if (m_areaListener && m_areaKnown) m_areaListener(m_area);
@@ -300,6 +308,8 @@ void RenderService::Render() {
             Log("Render: the scene has no live camera, so nothing is drawn");
             m_warnedNoCamera = true;
         }
+        // By index: an overlay may add or remove overlays while it draws, and a steady frame allocates nothing.
+        for (std::size_t i = 0; i < m_overlays.size(); ++i) m_overlays[i]->DrawOverlay(renderer, area, *m_textures);
     }
     TakeScreenshot();
     SDL_RenderPresent(renderer);

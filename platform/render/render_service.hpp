@@ -56,6 +56,14 @@ std::vector<std::string> SortingLayersFromJson(const Json& section);
 /// with `error` saying what is wrong where, as "<json pointer>: <what>"; the caller names the file.
 std::unique_ptr<Sprite> LoadSpriteFile(const std::string& fullPath, std::string& error);
 
+/// Something drawn in the drawing area's pixels over the world, after every renderable (the interface).
+/// The renderer's viewport is the drawing area, so (0, 0) is its top-left corner.
+class ScreenOverlay {
+public:
+    virtual ~ScreenOverlay() = default;
+    virtual void DrawOverlay(SDL_Renderer* renderer, const PixelRect& area, SpriteTextures& textures) = 0;
+};
+
 class RenderService final : public Service {
     struct Key {
         explicit Key() = default;
@@ -126,6 +134,9 @@ public:
     std::size_t OpaqueQuads() const { return m_opaqueQuads; }
     /// The sprites' pictures (made and kept), or none before the service is open.
     const SpriteTextures* Textures() const { return m_textures.get(); }
+    /// Overlays are drawn in the order they were added; one must be removed before it goes.
+    void AddOverlay(ScreenOverlay& overlay);
+    void RemoveOverlay(const ScreenOverlay& overlay);
     bool ScreenshotWritten() const { return m_screenshotWritten; }
     /// Why the screenshot was not written, once that is known (empty otherwise).
     const std::string& ScreenshotError() const { return m_screenshotError; }
@@ -156,6 +167,7 @@ private:
     TexturePtr m_white;
     FrameBatch m_batch;
     std::vector<DrawItem> m_drawList;
+    std::vector<ScreenOverlay*> m_overlays;
     PixelRect m_area;
     bool m_areaKnown = false;
     std::function<void(const PixelRect&)> m_areaListener;
