@@ -50,22 +50,22 @@ std::optional<PcmBuffer> LoadWav(const std::string& path, std::string& error) {
     // A chunk that claims more than the file holds means a cut file: refused, not played short.
     SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "verystrict");
     SDL_ClearError();
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     WavBytes wav;
-    if (!SDL_LoadWAV_RW(file, 1, &spec, &wav.data, &wav.size)) {
+    if (!SDL_LoadWAV_RW(file, 1, &format, &wav.data, &wav.size)) {
         error = path + ": not a WAV file that can be played (" + SdlReason() + ")";
         return std::nullopt;
     }
     // Whatever the encoding (8, 16, 24 or 32 bits, float, ADPCM, a-law, mu-law), the mixer gets 16-bit
     // samples; more than two channels are folded to stereo.
-    const Uint8 channels = spec.channels <= 2 ? spec.channels : 2;
+    const Uint8 channels = format.channels <= 2 ? format.channels : 2;
     SDL_AudioCVT convert;
-    if (SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, channels, spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&convert, format.format, format.channels, format.freq, AUDIO_S16SYS, channels, format.freq) < 0) {
         error = path + ": cannot convert its samples (" + SdlReason() + ")";
         return std::nullopt;
     }
     PcmBuffer pcm;
-    pcm.sampleRate = spec.freq;
+    pcm.sampleRate = format.freq;
     pcm.channels = channels;
     if (wav.size == 0) return pcm;  // a recording of nothing is still a recording
     std::vector<Uint8> bytes(static_cast<std::size_t>(wav.size) * static_cast<std::size_t>(convert.len_mult));

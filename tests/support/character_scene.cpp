@@ -1,27 +1,15 @@
 #include "support/character_scene.hpp"
 
-#include <sstream>
-
-#include "game/game_types.hpp"
-#include "platform/app/services.hpp"
-#include "platform/core/random.hpp"
 #include "platform/reflect/loader.hpp"
-#include "support/probe.hpp"
+#include "support/game_engine.hpp"
 
 namespace test {
 
 void CharacterScene::SetUp() {
-    Tolvane::RegisterGameTypes();
-    RegisterTestTypes();
-    platform::Random::Seed(1);
-    engine = std::make_unique<platform::Engine>(platform::Clock::Fixed(1.0 / 60));
-    platform::RunOptions options;
-    options.headless = true;
-    std::ostringstream err;
-    ASSERT_FALSE(platform::AddStandardServices(*engine, options, err)) << err.str();
-    const std::string fixtures = std::string(ARDO_SOURCE_DIR) + "/tests/fixtures";
-    platform::ContentLoader loader(engine->GetScene(), fixtures);
-    loader.LoadScene(fixtures + "/scenes/characters.scene.json");
+    engine = MakeGameEngine();
+    ASSERT_NE(engine, nullptr);
+    platform::ContentLoader loader(engine->GetScene(), FixturesDir());
+    loader.LoadScene(FixturesDir() + "/scenes/characters.scene.json");
     game = Tolvane::GameManager::Singleton();
     ardo = engine->GetScene().FindObjectOfType<Tolvane::Characters::ArdoCharacter>();
     zib = engine->GetScene().FindObjectOfType<Tolvane::Characters::zibbo>();

@@ -8,13 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/game_manager.hpp"
 #include "game/game_types.hpp"
-#include "platform/app/services.hpp"
 #include "platform/app/trace.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/random.hpp"
@@ -24,6 +22,7 @@
 #include "platform/reflect/instantiate.hpp"
 #include "platform/reflect/loader.hpp"
 #include "platform/reflect/registry.hpp"
+#include "support/game_engine.hpp"
 #include "support/probe.hpp"
 #include "support/test_character.hpp"
 
@@ -64,15 +63,9 @@ protected:
     explicit WorldScene(std::string scene = "world.scene.json") : m_sceneFile(std::move(scene)) {}
 
     void SetUp() override {
-        Tolvane::RegisterGameTypes();
-        RegisterTestTypes();
+        engine = MakeGameEngine();
+        ASSERT_NE(engine, nullptr);
         platform::TypeRegistry::Global().Register<Victim>("Victim");
-        platform::Random::Seed(1);
-        engine = std::make_unique<platform::Engine>(platform::Clock::Fixed(1.0 / 60));
-        platform::RunOptions options;
-        options.headless = true;
-        std::ostringstream err;
-        ASSERT_FALSE(platform::AddStandardServices(*engine, options, err)) << err.str();
         loader = std::make_unique<platform::ContentLoader>(engine->GetScene(), Fixtures());
         loader->LoadScene(Fixtures() + "/scenes/" + m_sceneFile);
         game = Tolvane::GameManager::Singleton();
@@ -86,7 +79,7 @@ protected:
         if (!m_traceDir.empty()) std::filesystem::remove_all(m_traceDir);
     }
 
-    static std::string Fixtures() { return std::string(ARDO_SOURCE_DIR) + "/tests/fixtures"; }
+    static std::string Fixtures() { return FixturesDir(); }
 
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine->RunFrame();

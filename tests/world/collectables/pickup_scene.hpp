@@ -13,6 +13,7 @@
 #include "platform/reflect/instantiate.hpp"
 #include "platform/reflect/loader.hpp"
 #include "support/character_scene.hpp"
+#include "support/game_engine.hpp"
 
 namespace test {
 
@@ -56,9 +57,8 @@ protected:
     void SetUp() override {
         CharacterScene::SetUp();
         if (HasFatalFailure()) return;
-        const std::string fixtures = std::string(ARDO_SOURCE_DIR) + "/tests/fixtures";
-        loader = std::make_unique<platform::ContentLoader>(engine->GetScene(), fixtures);
-        loader->LoadScene(fixtures + "/scenes/pickups.scene.json");
+        loader = std::make_unique<platform::ContentLoader>(engine->GetScene(), FixturesDir());
+        loader->LoadScene(FixturesDir() + "/scenes/pickups.scene.json");
     }
     void TearDown() override {
         loader.reset();
