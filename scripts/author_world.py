@@ -289,8 +289,8 @@ def stone_sprite():
 
 def write_pictures():
     write("sprites/spike.json", spike_sprite())
-    write("sprites/saw.json", saw_sprite(0.55))
-    write("sprites/saw_slot.json", saw_slot_sprite(1.3))
+    write("sprites/saw.json", saw_sprite(0.68))
+    write("sprites/saw_slot.json", saw_slot_sprite(1.5))
     write("sprites/mace.json", mace_sprite())
     write("sprites/mace_frown.json", mace_face_sprite(False))
     write("sprites/mace_smile.json", mace_face_sprite(True))
@@ -441,7 +441,7 @@ class Piece:
         width = 0.5 * count
         cid, jid = self.uid("spikeCollider"), self.uid("spikeJoint")
         art = [{"name": "Spike", "position": [rnd(-width / 2 + 0.25 + 0.5 * i), 0], "components": [
-            {"type": "SpriteRenderer", "m_Sprite": "sprites/spike.json", "m_SortingLayer": "Default", "m_SortingOrder": 2}]}
+            {"type": "SpriteRenderer", "m_Sprite": "sprites/spike.json", "m_SortingLayer": "Ground", "m_SortingOrder": 3}]}
             for i in range(count)]
         self.children.append({"name": "Spikes", "position": [rnd(x + width / 2), rnd(top)], "components": [
             {"type": "Rigidbody2D", "m_BodyType": "static"},
@@ -449,10 +449,10 @@ class Piece:
             {"type": "FixedJoint2D", "id": jid},
             {"type": "Spike", "m_Collider2D": "#" + cid, "m_FixedJoint2D": "#" + jid}], "children": art})
 
-    def saw_object(self, name, position, clockwise=True, extra=None):
+    def saw_object(self, name, position, clockwise=True, extra=None, order=3):
         cid, aid, oid = self.uid("sawBlade"), self.uid("sawAudio"), self.uid("sawArt")
         components = [
-            {"type": "CircleCollider2D", "id": cid, "m_Radius": 0.5},
+            {"type": "CircleCollider2D", "id": cid, "m_Radius": 0.62},
             {"type": "AudioSource", "id": aid, "m_Volume": 0.5},
             {"type": "Saw", "m_Collider2D": "#" + cid, "m_AudioSource": "#" + aid, "targetRotation": "#" + oid,
              "m_Speed": 6, "m_RotateClockwise": clockwise}]
@@ -460,26 +460,28 @@ class Piece:
             components = extra + components
         return {"name": name, "position": position, "components": components, "children": [
             {"id": oid, "name": "Blade", "components": [
-                {"type": "SpriteRenderer", "m_Sprite": "sprites/saw.json", "m_SortingLayer": "Default", "m_SortingOrder": 1}]}]}
+                {"type": "SpriteRenderer", "m_Sprite": "sprites/saw.json", "m_SortingLayer": "Ground", "m_SortingOrder": order}]}]}
 
-    def saw(self, x, sunk=0.3, top=GROUND_TOP):
+    def saw(self, x, sunk=0.12, top=GROUND_TOP):
         """A saw turning in a slot of the ground, its centre `sunk` units under the grass line."""
         self.children.append({"name": "SawSlot", "position": [rnd(x), rnd(top - 0.02)], "components": [
             {"type": "SpriteRenderer", "m_Sprite": "sprites/saw_slot.json", "m_SortingLayer": "Ground", "m_SortingOrder": 2}]})
-        self.children.append(self.saw_object("Saw", [rnd(x), rnd(top - sunk)]))
+        # Behind the ground, so that only the part above the grass shows.
+        self.children.append(self.saw_object("Saw", [rnd(x), rnd(top - sunk)], order=-1))
 
-    def moving_saw(self, x0, x1, y, speed, delay=0.3):
-        """A saw on a path from x0 to x1 and back at height y (its centre), on a rail drawn behind it."""
+    def moving_saw(self, x0, x1, speed, delay=0.3, top=GROUND_TOP, sunk=0.12):
+        """A saw sliding to and fro in a long groove of the ground between x0 and x1."""
         pid = self.uid("sawPath")
         a, b = self.uid("sawPointA"), self.uid("sawPointB")
         fid = self.uid("sawFollower")
         bid = self.uid("sawBody")
-        saw = self.saw_object("Saw", [rnd(x0), rnd(y)], extra=[
+        y = top - sunk
+        saw = self.saw_object("Saw", [rnd(x0), rnd(y)], order=-1, extra=[
             {"type": "Rigidbody2D", "id": bid, "m_BodyType": "kinematic"},
             {"type": "PathFollower", "id": fid, "m_PathDefinition": "#" + pid}])
-        self.children.append({"name": "SawRail", "position": [rnd((x0 + x1) / 2), rnd(y)], "components": [
-            {"type": "SpriteRenderer", "m_Sprite": "sprites/saw_slot.json", "m_SortingLayer": "Default",
-             "m_SortingOrder": -1}], "scale": [rnd((x1 - x0 + 0.6) / 1.3), 1]})
+        self.children.append({"name": "SawGroove", "position": [rnd((x0 + x1) / 2), rnd(top - 0.02)],
+                              "scale": [rnd((x1 - x0 + 1.5) / 1.5), 1], "components": [
+            {"type": "SpriteRenderer", "m_Sprite": "sprites/saw_slot.json", "m_SortingLayer": "Ground", "m_SortingOrder": 2}]})
         self.children.append({"name": "SawPath", "components": [
             {"type": "PathDefinition", "id": pid, "m_Points": ["#" + a, "#" + b]}], "children": [
             {"name": "A", "position": [rnd(x0), rnd(y)], "components": [{"type": "PathPoint", "id": a, "speed": speed, "delay": delay}]},
@@ -496,9 +498,9 @@ class Piece:
             {"type": "Mace", "m_Collider2D": "#" + cid, "m_Animator": "#" + aid, "m_PathFollower": "#" + fid,
              "m_ParticleSystem": "templates/dust.json"}], "children": [
             {"name": "Ball", "components": [
-                {"type": "SpriteRenderer", "m_Sprite": "sprites/mace.json", "m_SortingLayer": "Default", "m_SortingOrder": 3}]},
+                {"type": "SpriteRenderer", "m_Sprite": "sprites/mace.json", "m_SortingLayer": "Ground", "m_SortingOrder": 6}]},
             {"name": "Face", "components": [
-                {"type": "SpriteRenderer", "m_Sprite": "sprites/mace_frown.json", "m_SortingLayer": "Default", "m_SortingOrder": 4}]}]}
+                {"type": "SpriteRenderer", "m_Sprite": "sprites/mace_frown.json", "m_SortingLayer": "Ground", "m_SortingOrder": 7}]}]}
 
     def dropping_mace(self, x, trigger_ahead, hang=6.2, down_time=2.5, top=GROUND_TOP):
         """A mace hanging under a beam that drops when the runner comes within `trigger_ahead` units,
@@ -515,7 +517,7 @@ class Piece:
             {"name": "Top", "position": [rnd(x), rnd(hang)], "components": [
                 {"type": "PathPoint", "id": up, "speed": 1.5, "delay": 1.0}]},
             {"name": "Bottom", "position": [rnd(x), rnd(bottom)], "components": [
-                {"type": "PathPoint", "id": down, "moveType": 3, "acceleration": 0.03, "maxSpeed": 0.5,
+                {"type": "PathPoint", "id": down, "moveType": "Acceleration", "acceleration": 0.03, "maxSpeed": 0.5,
                  "delay": down_time}]}]})
         self.children.append({"name": "Beam", "position": [rnd(x), rnd(hang + 1.5)], "components": [
             {"type": "SpriteRenderer", "m_Sprite": "sprites/pieces/beam_2.json", "m_SortingLayer": "Default",
@@ -537,7 +539,7 @@ class Piece:
             pid_i = self.uid("swingPoint")
             points.append("#" + pid_i)
             kids.append({"name": "P%d" % i, "position": [rnd(px), rnd(py)], "components": [
-                {"type": "PathPoint", "id": pid_i, "moveType": 0, "speed": rnd(speed * (1.25 - 0.5 * t * t)),
+                {"type": "PathPoint", "id": pid_i, "moveType": "MoveTowards", "speed": rnd(speed * (1.25 - 0.5 * t * t)),
                  "delay": 0.0}]})
         follower = {"type": "PathFollower", "id": fid, "m_PathDefinition": "#" + pid, "m_Step": 0.15}
         self.children.append({"name": "SwingPath", "components": [
@@ -591,10 +593,10 @@ class Piece:
              "m_RandomForceXMinimum": 0.3, "m_RandomForceXMaximum": 1.6,
              "m_RandomForceYMinimum": 2.0, "m_RandomForceYMaximum": 3.5}], "children": [
             {"name": "Box", "components": [{"type": "SpriteRenderer", "id": pid, "m_Sprite": "sprites/chest.json",
-                                             "m_SortingLayer": "Default", "m_SortingOrder": 0}]},
+                                             "m_SortingLayer": "Ground", "m_SortingOrder": 4}]},
             {"name": "Lid", "position": [-0.45, 0.44], "components": [
-                {"type": "SpriteRenderer", "m_Sprite": "sprites/chest_lid.json", "m_SortingLayer": "Default",
-                 "m_SortingOrder": 1}]},
+                {"type": "SpriteRenderer", "m_Sprite": "sprites/chest_lid.json", "m_SortingLayer": "Ground",
+                 "m_SortingOrder": 5}]},
             {"id": sid, "name": "SpawnPoint", "position": [0, 0.9]},
             burst]})
 
@@ -740,7 +742,7 @@ def pieces():
     # Medium: a saw sliding along the ground on a path.
     p = Piece("sliding_saw", 26, 2, 7)
     p.ground(0, 26)
-    p.moving_saw(10, 14, GROUND_TOP + 0.2, speed=1.2, delay=0.4)
+    p.moving_saw(10, 14, speed=1.2, delay=0.4)
     p.coin_line(3, 4)
     p.coin_line(19, 4)
     p.decor("sprites/stone.json", 22)
