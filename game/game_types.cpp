@@ -30,6 +30,7 @@
 #include "world/paths/path_definition.hpp"
 #include "world/paths/path_follower.hpp"
 #include "world/paths/path_point.hpp"
+#include "world/paths/tether.hpp"
 
 namespace Tolvane {
 
@@ -66,6 +67,7 @@ void RegisterGameTypes() {
     r.Register<Utilities::PathPoint>("PathPoint");
     r.Register<Utilities::PathDefinition>("PathDefinition");
     r.Register<Utilities::PathFollower>("PathFollower");
+    r.Register<Utilities::Tether>("Tether");
     // Ads and store links: the remote ad switch.
     r.Register<ReadText>("ReadText");
 }

@@ -36,12 +36,17 @@ def write(path, data, compact_keys=()):
 # Pictures
 # ---------------------------------------------------------------------------------------------
 
-def ground_sprite(width, height, seed):
-    """A block of earth `width` wide, its grass top at local y height/2: the style of the old level."""
+def ground_sprite(width, height, seed, left_wall, right_wall):
+    """A block of earth `width` wide, its grass top at local y height/2. Only a side that shows (over
+    a pit or a lower step) is outlined, so runs of ground that meet, in a piece or across two, join
+    without a seam."""
     r = random.Random(seed)
     hw, hh = width / 2, height / 2
-    shapes = [{"type": "rect", "name": "earth", "fill": "#a8683f", "outline": outline(),
-               "center": [0, 0], "size": [rnd(width), rnd(height)]}]
+    shapes = [{"type": "rect", "name": "earth", "fill": "#a8683f", "center": [0, 0], "size": [rnd(width), rnd(height)]}]
+    for side, shows in ((-1, left_wall), (1, right_wall)):
+        if shows:
+            shapes.append({"type": "rect", "name": "wall", "fill": INK, "center": [rnd(side * (hw - 0.02)), 0],
+                           "size": [0.04, rnd(height)]})
     # Deep earth: a wavy band in the lower part of the block.
     deep_top = -hh + min(1.3, height * 0.35)
     pts = [[rnd(hw - 0.02), rnd(-hh + 0.02)]]
@@ -200,16 +205,18 @@ def mace_face_sprite(smile):
     return {"name": "mace face, " + ("smiling" if smile else "frowning"), "shapes": shapes}
 
 
-def chain_sprite(length):
-    shapes = []
-    y = -0.12
-    i = 0
-    while y > -length:
-        shapes.append({"type": "ellipse", "fill": "#8d8a99" if i % 2 else "#6b6876", "outline": outline(0.03),
-                       "center": [0, rnd(y)], "radii": [0.06 if i % 2 else 0.09, 0.13]})
-        y -= 0.22
-        i += 1
-    return {"name": "chain", "pivot": [0, 0], "shapes": shapes}
+def chain_sprite():
+    """A chain one unit long from its origin upwards, stretched by its tether to reach the anchor."""
+    return {"name": "chain", "shapes": [
+        {"type": "rect", "fill": "#5d5a66", "outline": outline(0.025), "center": [0, 0.5], "size": [0.1, 1]},
+        {"type": "rect", "fill": "#8d8a99", "center": [-0.015, 0.5], "size": [0.025, 0.98]}]}
+
+
+def pivot_sprite():
+    return {"name": "pivot", "shapes": [
+        {"type": "roundrect", "fill": "#8a5a3b", "outline": outline(), "center": [0, 0.12], "size": [0.9, 0.3], "radius": 0.08},
+        {"type": "circle", "fill": "#6b6876", "outline": outline(0.03), "center": [0, 0], "radius": 0.13},
+        {"type": "circle", "fill": INK, "center": [0, 0], "radius": 0.04}]}
 
 
 def beam_sprite(width):
@@ -294,7 +301,8 @@ def write_pictures():
     write("sprites/mace.json", mace_sprite())
     write("sprites/mace_frown.json", mace_face_sprite(False))
     write("sprites/mace_smile.json", mace_face_sprite(True))
-    write("sprites/chain.json", chain_sprite(3.0))
+    write("sprites/chain.json", chain_sprite())
+    write("sprites/pivot.json", pivot_sprite())
     write("sprites/coin.json", coin_sprite())
     write("sprites/chest.json", chest_sprite())
     write("sprites/chest_lid.json", chest_lid_sprite())
@@ -389,6 +397,7 @@ class Piece:
         self.children = []
         self.rand = random.Random(seed)
         self.ids = {}
+        self.runs = []
 
     def uid(self, base):
         n = self.ids.get(base, 0) + 1
@@ -397,18 +406,31 @@ class Piece:
 
     # -- ground -----------------------------------------------------------------------------
     def ground(self, x0, x1, top=GROUND_TOP):
+        """A run of ground from x0 to x1 with its grass at `top`; its picture is made when the piece is
+        saved, once it is known which of its sides show."""
         width, height = x1 - x0, top - GROUND_BOTTOM
-        key = "ground_%sx%s" % (fmt(width), fmt(height))
-        sprite = "sprites/pieces/%s.json" % key
-        if not os.path.exists(os.path.join(ROOT, sprite)) or key not in WRITTEN:
-            write(sprite, ground_sprite(width, height, seed=int(width * 10 + height * 100)))
-            WRITTEN.add(key)
+        self.runs.append((x0, x1, top, len(self.children)))
         self.children.append({
             "name": "Ground", "tag": "Ground", "layer": "Ground",
             "position": [rnd((x0 + x1) / 2), rnd((top + GROUND_BOTTOM) / 2)],
             "components": [
                 {"type": "BoxCollider2D", "m_Size": [rnd(width), rnd(height)]},
-                {"type": "SpriteRenderer", "m_Sprite": sprite, "m_SortingLayer": "Ground", "m_SortingOrder": 0}]})
+                {"type": "SpriteRenderer", "m_Sprite": None, "m_SortingLayer": "Ground", "m_SortingOrder": 0}]})
+
+    def ground_pictures(self):
+        for x0, x1, top, index in self.runs:
+            # A piece's own edges meet the next piece's flat ground.
+            left = max([t for a, b, t, _ in self.runs if b == x0] + ([GROUND_TOP] if x0 <= 0 else []), default=-1e9)
+            right = max([t for a, b, t, _ in self.runs if a == x1] + ([GROUND_TOP] if x1 >= self.width else []),
+                        default=-1e9)
+            lw, rw = left < top, right < top
+            width, height = x1 - x0, top - GROUND_BOTTOM
+            key = "ground_%sx%s%s%s" % (fmt(width), fmt(height), "_l" if lw else "", "_r" if rw else "")
+            sprite = "sprites/pieces/%s.json" % key
+            if key not in WRITTEN:
+                write(sprite, ground_sprite(width, height, int(width * 10 + height * 100), lw, rw))
+                WRITTEN.add(key)
+            self.children[index]["components"][1]["m_Sprite"] = sprite
 
     def pit(self, x0, x1, water=False):
         """The inside of a gap: its back wall and a floor deep enough that a fall there is fatal."""
@@ -488,26 +510,34 @@ class Piece:
             {"name": "B", "position": [rnd(x1), rnd(y)], "components": [{"type": "PathPoint", "id": b, "speed": speed, "delay": delay}]}]})
         self.children.append(saw)
 
-    def mace_object(self, start, follower):
+    def mace_object(self, start, follower, anchor=None):
+        """The mace itself; with an anchor, a chain from the ball to it."""
         cid, aid, fid = self.uid("maceBall"), self.uid("maceFace"), follower["id"]
-        return {"name": "Mace", "position": start, "components": [
-            {"type": "Rigidbody2D", "m_GravityScale": 0, "m_FreezeRotation": True, "m_Mass": 1000},
-            {"type": "CircleCollider2D", "id": cid, "m_Radius": 0.6},
-            {"type": "Animator", "id": aid, "m_Controller": "animations/mace.json"},
-            follower,
-            {"type": "Mace", "m_Collider2D": "#" + cid, "m_Animator": "#" + aid, "m_PathFollower": "#" + fid,
-             "m_ParticleSystem": "templates/dust.json"}], "children": [
+        children = []
+        if anchor:
+            children.append({"name": "Chain", "components": [
+                {"type": "Tether", "m_Anchor": "#" + anchor, "m_Length": 1},
+                {"type": "SpriteRenderer", "m_Sprite": "sprites/chain.json", "m_SortingLayer": "Ground",
+                 "m_SortingOrder": 5}]})
+        children += [
             {"name": "Ball", "components": [
                 {"type": "SpriteRenderer", "m_Sprite": "sprites/mace.json", "m_SortingLayer": "Ground", "m_SortingOrder": 6}]},
             {"name": "Face", "components": [
-                {"type": "SpriteRenderer", "m_Sprite": "sprites/mace_frown.json", "m_SortingLayer": "Ground", "m_SortingOrder": 7}]}]}
+                {"type": "SpriteRenderer", "m_Sprite": "sprites/mace_frown.json", "m_SortingLayer": "Ground", "m_SortingOrder": 7}]}]
+        return {"name": "Mace", "position": start, "components": [
+            {"type": "Rigidbody2D", "m_GravityScale": 0, "m_FreezeRotation": True, "m_Mass": 1000},
+            {"type": "CircleCollider2D", "id": cid, "m_Radius": MACE_RADIUS},
+            {"type": "Animator", "id": aid, "m_Controller": "animations/mace.json"},
+            follower,
+            {"type": "Mace", "m_Collider2D": "#" + cid, "m_Animator": "#" + aid, "m_PathFollower": "#" + fid,
+             "m_ParticleSystem": "templates/dust.json"}], "children": children}
 
-    def dropping_mace(self, x, trigger_ahead, hang=6.2, down_time=2.5, top=GROUND_TOP):
+    def dropping_mace(self, x, trigger_ahead, hang=6.2, down_time=3.0, top=GROUND_TOP):
         """A mace hanging under a beam that drops when the runner comes within `trigger_ahead` units,
         lies on the ground for `down_time` seconds (jump it there) and is pulled back up."""
         pid, up, down = self.uid("macePath"), self.uid("maceTop"), self.uid("maceBottom")
         fid = self.uid("maceFollower")
-        bottom = top + 0.6
+        bottom = top + MACE_RADIUS
         follower = {"type": "PathFollower", "id": fid, "m_PathDefinition": "#" + pid, "m_Smart": True,
                     # The range box reaches from trigger_ahead left of the mace to past it, and high and
                     # low enough to hold the runner while the mace falls and lies there.
@@ -515,40 +545,47 @@ class Piece:
         self.children.append({"name": "MacePath", "components": [
             {"type": "PathDefinition", "id": pid, "m_Points": ["#" + up, "#" + down]}], "children": [
             {"name": "Top", "position": [rnd(x), rnd(hang)], "components": [
-                {"type": "PathPoint", "id": up, "speed": 1.5, "delay": 1.0}]},
+                # No pause up here: the follower arrives at its first point as the runner comes into
+                # range, and a pause would hold the drop until a fast runner is under it.
+                {"type": "PathPoint", "id": up, "speed": 1.5, "delay": 0.0}]},
             {"name": "Bottom", "position": [rnd(x), rnd(bottom)], "components": [
                 {"type": "PathPoint", "id": down, "moveType": "Acceleration", "acceleration": 0.03, "maxSpeed": 0.5,
                  "delay": down_time}]}]})
-        self.children.append({"name": "Beam", "position": [rnd(x), rnd(hang + 1.5)], "components": [
-            {"type": "SpriteRenderer", "m_Sprite": "sprites/pieces/beam_2.json", "m_SortingLayer": "Default",
-             "m_SortingOrder": -2}]})
-        self.children.append(self.mace_object([rnd(x), rnd(hang)], follower))
+        anchor = self.uid("maceAnchor")
+        beam_art(2)
+        self.children.append({"id": anchor, "name": "Beam", "position": [rnd(x), rnd(hang + 1.5)], "components": [
+            {"type": "SpriteRenderer", "m_Sprite": "sprites/pieces/beam_2.json", "m_SortingLayer": "Ground",
+             "m_SortingOrder": 8}]})
+        self.children.append(self.mace_object([rnd(x), rnd(hang)], follower, anchor))
 
-    def swinging_mace(self, x0, x1, y, speed):
-        """A mace swinging to and fro overhead between x0 and x1 (centre height y): run under it, never
-        jump into it."""
+    def swinging_mace(self, x, pivot_height, length, swing, period):
+        """A mace on a chain from a pivot at (x, pivot_height), swinging `swing` degrees either side
+        in about `period` seconds a round trip: its lowest point clears a runner that stays on the
+        ground; a jump under it is what kills."""
         pid = self.uid("swingPath")
         fid = self.uid("swingFollower")
+        anchor = self.uid("swingPivot")
+        n = 9
         points, kids = [], []
-        n = 7
-        mid, half = (x0 + x1) / 2, (x1 - x0) / 2
+        arc = 2 * math.radians(swing) * length
         for i in range(n):
             t = -1 + 2 * i / (n - 1)
-            px = mid + half * t
-            py = y + 0.9 * t * t
-            pid_i = self.uid("swingPoint")
-            points.append("#" + pid_i)
+            angle = math.radians(swing) * t
+            px, py = x + length * math.sin(angle), pivot_height - length * math.cos(angle)
+            point = self.uid("swingPoint")
+            points.append("#" + point)
+            # Faster at the bottom of the swing, as a pendulum goes: the mean speed covers the arc
+            # twice a period.
+            speed = 2 * arc / period * (1.3 - 0.6 * t * t)
             kids.append({"name": "P%d" % i, "position": [rnd(px), rnd(py)], "components": [
-                {"type": "PathPoint", "id": pid_i, "moveType": "MoveTowards", "speed": rnd(speed * (1.25 - 0.5 * t * t)),
-                 "delay": 0.0}]})
-        follower = {"type": "PathFollower", "id": fid, "m_PathDefinition": "#" + pid, "m_Step": 0.15}
+                {"type": "PathPoint", "id": point, "speed": rnd(speed)}]})
+        follower = {"type": "PathFollower", "id": fid, "m_PathDefinition": "#" + pid, "m_Step": 0.12}
         self.children.append({"name": "SwingPath", "components": [
             {"type": "PathDefinition", "id": pid, "m_Points": points}], "children": kids})
-        self.children.append({"name": "Beam", "position": [rnd(mid), rnd(y + 2.9)], "components": [
-            {"type": "SpriteRenderer", "m_Sprite": "sprites/pieces/beam_%s.json" % fmt(round(x1 - x0 + 2)),
-             "m_SortingLayer": "Default", "m_SortingOrder": -2}]})
-        beam_art(round(x1 - x0 + 2))
-        self.children.append(self.mace_object([rnd(x0), rnd(y + 0.9)], follower))
+        self.children.append({"id": anchor, "name": "Pivot", "position": [rnd(x), rnd(pivot_height)], "components": [
+            {"type": "SpriteRenderer", "m_Sprite": "sprites/pivot.json", "m_SortingLayer": "Ground", "m_SortingOrder": 8}]})
+        start = (x - length * math.sin(math.radians(swing)), pivot_height - length * math.cos(math.radians(swing)))
+        self.children.append(self.mace_object([rnd(start[0]), rnd(start[1])], follower, anchor))
 
     # -- pick-ups and scenery ---------------------------------------------------------------
     def coin(self, x, y):
@@ -638,6 +675,7 @@ class Piece:
         self.decor("sprites/pieces/%s.json" % key, x, top, order=-22)
 
     def save(self):
+        self.ground_pictures()
         data = {"name": self.name, "components": [
             {"type": "DefaultBlock", "m_Width": self.width, "m_Probability": self.weight}], "children": self.children}
         write("templates/pieces/%s.json" % self.name, data)
@@ -645,6 +683,7 @@ class Piece:
 
 
 WRITTEN = set()
+MACE_RADIUS = 0.55
 
 
 def fmt(v):
@@ -784,7 +823,7 @@ def pieces():
     p = Piece("swinging_mace", 32, 2, 11)
     p.ground(0, 32)
     p.spikes(5, 2)
-    p.swinging_mace(12, 20, GROUND_TOP + 2.9, speed=4.0)
+    p.swinging_mace(16, GROUND_TOP + 5.6, 3.0, 50, 2.4)
     p.coin_line(12.5, 9, y=GROUND_TOP + 0.7)
     p.spikes(27, 2)
     p.coin_arc(3.2, count=5)
