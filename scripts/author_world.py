@@ -66,17 +66,28 @@ def ground_sprite(width, height, seed, left_wall, right_wall):
                        "rotation": rnd(rot)})
         shapes.append({"type": "ellipse", "fill": "#b87a50", "center": [rnd(cx - 0.03), rnd(cy + 0.025)],
                        "radii": [rnd(rx * 0.45), rnd(ry * 0.35)], "rotation": rnd(rot)})
-    # The grass cap with a scalloped lower edge.
+    # The grass cap with a scalloped lower edge, overhanging a side that shows. Its ink is drawn
+    # under it (the cap shifted down, and a line along the top) rather than as an outline, so that
+    # two runs that meet show no line where they join.
     top, lip = hh, hh - 0.3
-    grass = [[rnd(-hw - 0.06), rnd(top)], [rnd(hw + 0.06), rnd(top)]]
-    x = hw + 0.06
+    left = -hw - (0.06 if left_wall else 0.01)
+    right = hw + (0.06 if right_wall else 0.01)
+    grass = [[rnd(left), rnd(top)], [rnd(right), rnd(top)]]
+    x = right
     i = 0
-    while x > -hw - 0.06:
+    while x > left:
         grass.append([rnd(x), rnd(lip + (0.06 if i % 2 else -0.04))])
         x -= 0.2
         i += 1
-    grass.append([rnd(-hw - 0.06), rnd(lip)])
-    shapes.append({"type": "polygon", "name": "grass", "fill": "#6cc24a", "outline": outline(), "points": grass})
+    grass.append([rnd(left), rnd(lip)])
+    shapes.append({"type": "polygon", "name": "grass ink", "fill": INK, "points": [[p[0], rnd(p[1] - 0.04)] for p in grass]})
+    shapes.append({"type": "rect", "name": "grass top ink", "fill": INK, "center": [rnd((left + right) / 2), rnd(top)],
+                   "size": [rnd(right - left), 0.04]})
+    for side, shows, edge in ((-1, left_wall, left), (1, right_wall, right)):
+        if shows:
+            shapes.append({"type": "rect", "name": "grass side ink", "fill": INK, "center": [rnd(edge), rnd(top - 0.17)],
+                           "size": [0.04, 0.38]})
+    shapes.append({"type": "polygon", "name": "grass", "fill": "#6cc24a", "points": grass})
     shapes.append({"type": "rect", "name": "grass light", "fill": "#95dc69", "center": [0, rnd(top - 0.07)],
                    "size": [rnd(width - 0.02), 0.05]})
     # Tufts and a few flowers on top.
@@ -414,7 +425,7 @@ class Piece:
             "name": "Ground", "tag": "Ground", "layer": "Ground",
             "position": [rnd((x0 + x1) / 2), rnd((top + GROUND_BOTTOM) / 2)],
             "components": [
-                {"type": "BoxCollider2D", "m_Size": [rnd(width), rnd(height)]},
+                {"type": "PolygonCollider2D", "m_Points": ground_outline(width, height)},
                 {"type": "SpriteRenderer", "m_Sprite": None, "m_SortingLayer": "Ground", "m_SortingOrder": 0}]})
 
     def ground_pictures(self):
@@ -683,6 +694,16 @@ class Piece:
 
 
 WRITTEN = set()
+
+
+def ground_outline(width, height):
+    """A run of ground's collider: a box whose top corners are cut a little. Where two runs meet at
+    the same height (inside a piece, or where one piece meets the next) the runner's box would catch
+    on the corner of the next one as on a wall; cut, the corner lifts it over instead."""
+    hw, hh = width / 2, height / 2
+    drop, run = 0.04, 0.12
+    return [[rnd(-hw), rnd(-hh)], [rnd(hw), rnd(-hh)], [rnd(hw), rnd(hh - drop)], [rnd(hw - run), rnd(hh)],
+            [rnd(-hw + run), rnd(hh)], [rnd(-hw), rnd(hh - drop)]]
 MACE_RADIUS = 0.55
 
 
