@@ -80,7 +80,10 @@ def ground_sprite(width, height, seed, left_wall, right_wall):
         x -= 0.2
         i += 1
     grass.append([rnd(left), rnd(lip)])
-    shapes.append({"type": "polygon", "name": "grass ink", "fill": INK, "points": [[p[0], rnd(p[1] - 0.04)] for p in grass]})
+    # At a join the ink stops short of the end, so it never lies over the neighbour's grass.
+    ink_left, ink_right = (left if left_wall else left + 0.03), (right if right_wall else right - 0.03)
+    shapes.append({"type": "polygon", "name": "grass ink", "fill": INK,
+                   "points": [[rnd(min(max(p[0], ink_left), ink_right)), rnd(p[1] - 0.04)] for p in grass]})
     shapes.append({"type": "rect", "name": "grass top ink", "fill": INK, "center": [rnd((left + right) / 2), rnd(top)],
                    "size": [rnd(right - left), 0.04]})
     for side, shows, edge in ((-1, left_wall, left), (1, right_wall, right)):
@@ -88,8 +91,10 @@ def ground_sprite(width, height, seed, left_wall, right_wall):
             shapes.append({"type": "rect", "name": "grass side ink", "fill": INK, "center": [rnd(edge), rnd(top - 0.17)],
                            "size": [0.04, 0.38]})
     shapes.append({"type": "polygon", "name": "grass", "fill": "#6cc24a", "points": grass})
-    shapes.append({"type": "rect", "name": "grass light", "fill": "#95dc69", "center": [0, rnd(top - 0.07)],
-                   "size": [rnd(width - 0.02), 0.05]})
+    light_left, light_right = left + (0.08 if left_wall else 0), right - (0.08 if right_wall else 0)
+    shapes.append({"type": "rect", "name": "grass light", "fill": "#95dc69",
+                   "center": [rnd((light_left + light_right) / 2), rnd(top - 0.07)],
+                   "size": [rnd(light_right - light_left), 0.05]})
     # Tufts and a few flowers on top.
     x = -hw + r.uniform(0.3, 0.9)
     while x < hw - 0.3:
