@@ -310,7 +310,32 @@ def stone_sprite():
         {"type": "ellipse", "fill": "#aaa7a2", "center": [-0.1, 0.26], "radii": [0.14, 0.06]}]}
 
 
+def pine_sprite():
+    shapes = [{"type": "rect", "name": "trunk", "fill": "#8a5a3b", "outline": outline(), "center": [0, 0.3], "size": [0.24, 0.6]}]
+    for i, (w, y0, h) in enumerate([(1.3, 0.45, 1.1), (1.05, 1.05, 1.0), (0.75, 1.6, 0.9)]):
+        shapes.append({"type": "polygon", "outline": outline(0.06), "fill": "#3f9a4a" if i % 2 == 0 else "#48a853",
+                       "points": [[rnd(-w / 2), rnd(y0)], [rnd(w / 2), rnd(y0)], [0, rnd(y0 + h)]]})
+        shapes.append({"type": "polygon", "fill": "#5cbf64", "points": [[rnd(-w / 2 + 0.12), rnd(y0 + 0.06)],
+                       [rnd(-w / 8), rnd(y0 + 0.06)], [rnd(-0.04), rnd(y0 + h * 0.8)]]})
+    return {"name": "pine", "shapes": shapes}
+
+
+def flower_bush_sprite():
+    r = random.Random(5)
+    blobs = [(-0.45, 0.25, 0.32), (0, 0.4, 0.45), (0.45, 0.26, 0.34)]
+    shapes = [{"type": "circle", "outline": outline(0.08), "center": [x, y], "radius": rr} for x, y, rr in blobs]
+    shapes += [{"type": "circle", "fill": "#4fa83a", "center": [x, y], "radius": rr} for x, y, rr in blobs]
+    for _ in range(9):
+        x, y = r.uniform(-0.6, 0.6), r.uniform(0.15, 0.7)
+        shapes.append({"type": "circle", "fill": r.choice(["#ff8fb1", "#ffffff", "#ffd84a"]), "center": [rnd(x), rnd(y)],
+                       "radius": 0.06})
+        shapes.append({"type": "circle", "fill": "#f29a2e", "center": [rnd(x), rnd(y)], "radius": 0.025})
+    return {"name": "bush with flowers", "shapes": shapes}
+
+
 def write_pictures():
+    write("sprites/pine.json", pine_sprite())
+    write("sprites/flower_bush.json", flower_bush_sprite())
     write("sprites/spike.json", spike_sprite())
     write("sprites/saw.json", saw_sprite(0.68))
     write("sprites/saw_slot.json", saw_slot_sprite(1.5))
@@ -965,15 +990,18 @@ def backgrounds():
                               [sprite_obj("Hills", "sprites/hills_near_1.json", [0, 0], -50)], weight=0.6)]
     layers.append({"name": "far hills", "Blocks": hills})
     # Trees and bushes: close behind the track, moving with it a little slower than the ground.
-    trees = [background_piece("tree_1", 1.0, 1, 3, 7, 0.2, 4, [sprite_obj("Tree", "sprites/tree_1.json", [0, 0], -30)]),
-             background_piece("tree_2", 1.0, 1.1, 3, 7, 0.2, 4,
-                              [sprite_obj("Tree", "sprites/tree_2.json", [0, 0], -30, scale=1.15)]),
-             background_piece("tree_pair", 1.0, 1.2, 5, 9, 0.2, 4,
-                              [sprite_obj("Tree", "sprites/tree_1.json", [0, 0], -30, scale=0.9),
-                               sprite_obj("Tree", "sprites/tree_2.json", [1.2, 0], -31, scale=1.1)]),
-             background_piece("bushes", 1.0, 1.3, 2, 5, 0.2, 4,
-                              [sprite_obj("Bush", "sprites/bush_1.json", [0, 0], -28),
-                               sprite_obj("Bush", "sprites/bush_1.json", [0.9, 0], -29, scale=0.75)], weight=1.5)]
+    def tree(name, z, gap, parts, weight=1):
+        return background_piece(name, 1.0, z, gap[0], gap[1], 0.2, 4, parts, weight=weight)
+    trees = [tree("tree_1", 1, (4, 8), [sprite_obj("Tree", "sprites/tree_1.json", [0, 0], -30)]),
+             tree("tree_2", 1.1, (4, 8), [sprite_obj("Tree", "sprites/tree_2.json", [0, 0], -30, scale=1.15)]),
+             tree("tree_tall", 1.15, (5, 9), [sprite_obj("Tree", "sprites/tree_1.json", [0, 0], -32, scale=1.4)], 0.7),
+             tree("tree_pair", 1.2, (5, 9), [sprite_obj("Tree", "sprites/tree_1.json", [0, 0], -30, scale=0.9),
+                                            sprite_obj("Tree", "sprites/tree_2.json", [1.2, 0], -31, scale=1.1)]),
+             tree("pines", 1.25, (4, 8), [sprite_obj("Pine", "sprites/pine.json", [0, 0], -31, scale=1.1),
+                                         sprite_obj("Pine", "sprites/pine.json", [0.9, 0], -32, scale=0.8)], 0.8),
+             tree("bushes", 1.3, (2, 5), [sprite_obj("Bush", "sprites/bush_1.json", [0, 0], -28),
+                                         sprite_obj("Bush", "sprites/bush_1.json", [0.9, 0], -29, scale=0.75)], 1.5),
+             tree("flower_bush", 1.35, (2, 5), [sprite_obj("Bush", "sprites/flower_bush.json", [0, 0], -28, scale=0.9)])]
     layers.append({"name": "trees and bushes", "Blocks": trees})
     return layers
 
