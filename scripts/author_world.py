@@ -42,7 +42,10 @@ def ground_sprite(width, height, seed, left_wall, right_wall):
     without a seam."""
     r = random.Random(seed)
     hw, hh = width / 2, height / 2
-    shapes = [{"type": "rect", "name": "earth", "fill": "#a8683f", "center": [0, 0], "size": [rnd(width), rnd(height)]}]
+    # The earth reaches a little past a join, under the neighbour's own, so no light line shows there.
+    earth_left, earth_right = -hw - (0 if left_wall else 0.03), hw + (0 if right_wall else 0.03)
+    shapes = [{"type": "rect", "name": "earth", "fill": "#a8683f", "center": [rnd((earth_left + earth_right) / 2), 0],
+               "size": [rnd(earth_right - earth_left), rnd(height)]}]
     for side, shows in ((-1, left_wall), (1, right_wall)):
         if shows:
             shapes.append({"type": "rect", "name": "wall", "fill": INK, "center": [rnd(side * (hw - 0.02)), 0],
@@ -578,8 +581,10 @@ class Piece:
         lies on the ground for `down_time` seconds (jump it there) and is pulled back up."""
         pid, up, down = self.uid("macePath"), self.uid("maceTop"), self.uid("maceBottom")
         fid = self.uid("maceFollower")
-        bottom = top + MACE_RADIUS
-        follower = {"type": "PathFollower", "id": fid, "m_PathDefinition": "#" + pid, "m_Smart": True,
+        bottom = top + MACE_RADIUS - 0.08  # into the grass a little, so that it touches the ground
+        # A small arrival radius: the follower stops where it comes within it, and the ball must end
+        # on the ground, not hovering over it.
+        follower = {"type": "PathFollower", "id": fid, "m_PathDefinition": "#" + pid, "m_Smart": True, "m_Step": 0.02,
                     # The range box reaches from trigger_ahead left of the mace to past it, and high and
                     # low enough to hold the runner while the mace falls and lies there.
                     "m_RangeSize": [rnd(trigger_ahead + 3), 14, 1], "m_RangeOffset": [rnd(-(trigger_ahead - 3) / 2), -3, 0]}
@@ -668,8 +673,9 @@ class Piece:
             {"type": "Chest", "m_Animator": "#" + aid, "m_Collider2D": "#" + cid, "m_SpriteRenderer": "#" + pid,
              "m_MinimumCoins": coins[0], "m_MaximumCoins": coins[1], "m_CoinRigidbody2D": "templates/spilled_coin.json",
              "m_SpawnPoint": "#" + sid, "m_ParticleSystem": "#" + bid,
-             "m_RandomForceXMinimum": 0.3, "m_RandomForceXMaximum": 1.6,
-             "m_RandomForceYMinimum": 2.0, "m_RandomForceYMaximum": 3.5}], "children": [
+             # Thrown forward, ahead of the runner that opened the chest, to be caught as it runs on.
+             "m_RandomForceXMinimum": 1.4, "m_RandomForceXMaximum": 2.8,
+             "m_RandomForceYMinimum": 2.5, "m_RandomForceYMaximum": 4.0}], "children": [
             {"name": "Box", "components": [{"type": "SpriteRenderer", "id": pid, "m_Sprite": "sprites/chest.json",
                                              "m_SortingLayer": "Ground", "m_SortingOrder": 4}]},
             {"name": "Lid", "position": [-0.45, 0.44], "components": [
