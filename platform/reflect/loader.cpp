@@ -67,7 +67,7 @@ private:
 };
 }  // namespace
 
-ContentLoader::ContentLoader(Scene& scene, std::string assetRoot) : m_scene(scene), m_assetRoot(std::move(assetRoot)) {}
+ContentLoader::ContentLoader(Scene& scene, std::string assetRoot) : m_scene(scene), m_contentRoot(std::move(assetRoot)) {}
 ContentLoader::~ContentLoader() = default;
 
 std::string ContentLoader::AssetRootOf(const std::string& scenePath) {
@@ -77,10 +77,10 @@ std::string ContentLoader::AssetRootOf(const std::string& scenePath) {
     return folder.string();
 }
 
-std::string ContentLoader::FullPath(const std::string& relativePath) const {
+std::string ContentLoader::FullPath(const std::string& relativePath) {
     // Resolve checks references first, for a message at their place; this holds for direct loads too.
     std::string why;
-    if (auto full = ContentPath(m_assetRoot, relativePath, why)) return *full;
+    if (auto full = m_contentRoot.Path(relativePath, why)) return *full;
     throw LoadError(OneLine(relativePath) + ": " + why);
 }
 
@@ -291,7 +291,7 @@ Object* ContentLoader::Resolve(FileState& from, const std::string& reference) {
         return it->second;
     }
     std::string why;
-    const auto full = ContentPath(m_assetRoot, path, why);
+    const auto full = m_contentRoot.Path(path, why);
     if (!full) throw FieldError("the reference " + Quoted(path) + " " + why);
     std::error_code ec;
     const auto status = std::filesystem::status(*full, ec);

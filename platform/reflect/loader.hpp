@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/core/scene.hpp"
+#include "platform/reflect/content_file.hpp"
 #include "platform/reflect/json_reader.hpp"
 #include "platform/reflect/registry.hpp"
 
@@ -74,10 +75,10 @@ private:
     void SetFields(FileState& file);
     void ReadFields(FileState& file, const TypeInfo& info, char* base, const JsonReader& data,
                     std::initializer_list<std::string_view> skip, ReferenceResolver& resolver);
-    std::string FullPath(const std::string& relativePath) const;
+    std::string FullPath(const std::string& relativePath);
 
     Scene& m_scene;
-    std::string m_assetRoot;
+    ContentRoot m_contentRoot;  // checks every reference against the root
     std::map<std::string, std::unique_ptr<FileState>> m_files;
     std::map<std::string, Object*> m_assets;
 };
