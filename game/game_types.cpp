@@ -15,6 +15,7 @@
 #include "terrain/background_block.hpp"
 #include "terrain/default_block.hpp"
 #include "terrain/default_terrain_generator.hpp"
+#include "terrain/parallax.hpp"
 #include "terrain/terrain_generation_settings.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/ui_screen.hpp"
@@ -53,6 +54,7 @@ void RegisterGameTypes() {
     r.Register<TerrainGeneration::BackgroundBlock>("BackgroundBlock");
     r.Register<TerrainGeneration::TerrainGenerationSettings>("TerrainGenerationSettings");
     r.Register<TerrainGeneration::DefaultTerrainGenerator>("DefaultTerrainGenerator");
+    r.Register<TerrainGeneration::Parallax>("Parallax");
     // Pick-ups and watching eyes
     r.Register<Collectables::Coin>("Coin");
     r.Register<Collectables::CoinRigidbody2D>("CoinRigidbody2D");

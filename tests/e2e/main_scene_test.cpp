@@ -1,6 +1,7 @@
 // The main scene played headless by ardo-run with a script, judged from its trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -16,7 +17,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Enter after the pit, and the length of the run.
+// Enter after the death at the spikes past the first gap, and the length of the run.
 constexpr int kEnterFrame = 900;
 constexpr int kFrames = 1100;
 // How far before the gap's edge the jump is pressed: the runner's jump clears the gap from there.
@@ -46,24 +47,23 @@ int Play(const test::TempDir& dir, const std::string& name, const std::string& s
     return status;
 }
 
-/// The x where the ground before the gap ends, read from the authored scene.
+/// The x where the ground before the first gap of the start piece ends, read from the authored piece.
 float GapEdge() {
-    std::ifstream in(std::string(ARDO_SOURCE_DIR) + "/assets/scenes/main.scene.json");
-    const Json scene = Json::parse(in);
-    for (const Json& o : scene["objects"]) {
-        if (o["name"] != "Level") continue;
-        float gapX = 0;
-        for (const Json& piece : o["children"])
-            if (piece["name"] == "Gap") gapX = piece["position"][0];
-        float edge = -1e9f;
-        for (const Json& piece : o["children"]) {
-            if (piece.value("tag", "") != "Ground" || !piece.contains("components")) continue;
-            const float right = piece["position"][0].get<float>() + piece["components"][0]["m_Size"][0].get<float>() / 2;
-            if (right <= gapX && right > edge) edge = right;
-        }
-        return edge;
+    const std::string assets = std::string(ARDO_SOURCE_DIR) + "/assets/";
+    std::ifstream settingsFile(assets + "settings/terrain.json");
+    const Json settings = Json::parse(settingsFile);
+    std::ifstream pieceFile(assets + settings["m_StartBlocks"][0].get<std::string>());
+    const Json piece = Json::parse(pieceFile);
+    float gapX = 1e9f;
+    for (const Json& o : piece["children"])
+        if (o["name"] == "Pit") gapX = std::min(gapX, o["position"][0].get<float>());
+    float edge = -1e9f;
+    for (const Json& o : piece["children"]) {
+        if (o.value("tag", "") != "Ground" || o["name"] != "Ground") continue;
+        const float right = o["position"][0].get<float>() + o["components"][0]["m_Size"][0].get<float>() / 2;
+        if (right <= gapX && right > edge) edge = right;
     }
-    return 0;
+    return edge;
 }
 
 /// The first frame the runner is within `kJumpLead` of the gap's edge, from a run without a jump.
@@ -109,16 +109,21 @@ TEST_F(MainSceneTest, TheRunnerWaitsForTheSecondCharacterThenRunsAndBuildsUp) {
     const auto scores = run.Of("GameManager.OnScoreChanged");
     ASSERT_GT(scores.size(), 20u);
     EXPECT_GT(scores[0]["frame"].get<long long>(), left) << "no score while zibbo runs";
-    // The score is the runner's x: its growth per frame is the speed over 60.
+    // The score is the runner's x: its growth per frame is the speed over 60, over the frames that
+    // follow one another, up to the death (which raises the score it ended with once more).
+    const auto deaths = run.Of("ArdoCharacter.OnDead", "Ardo");
+    const long long death = deaths.empty() ? 1LL << 40 : deaths[0]["frame"].get<long long>();
     std::vector<float> speeds;
     for (std::size_t i = 1; i < scores.size(); ++i) {
         const long long frames = scores[i]["frame"].get<long long>() - scores[i - 1]["frame"].get<long long>();
-        if (frames != 1) break;
+        if (scores[i]["frame"].get<long long>() >= death) break;
+        if (frames != 1) continue;
         speeds.push_back((scores[i]["args"][0].get<float>() - scores[i - 1]["args"][0].get<float>()) * 60);
     }
     ASSERT_GT(speeds.size(), 10u);
     EXPECT_NEAR(speeds.front(), 5, 0.05) << "it starts at the run speed";
-    EXPECT_GT(speeds.back(), speeds.front() + 0.1f) << "and builds up";
+    // The last frames may meet the hazard that kills; the top speed shows the build-up.
+    EXPECT_GT(*std::max_element(speeds.begin(), speeds.end()), speeds.front() + 0.1f) << "and builds up";
     for (float s : speeds) EXPECT_LT(s, 8.01f) << "never past the maximum";
 }
 
@@ -131,11 +136,12 @@ TEST_F(MainSceneTest, AJumpLeavesTheGroundAndLandsOnce) {
     EXPECT_EQ(landings, 1);
 }
 
-TEST_F(MainSceneTest, ThePitKillsOnceAndEnterBringsBothBack) {
+TEST_F(MainSceneTest, TheSpikesPastTheGapKillOnceAndEnterBringsBothBack) {
     const auto deaths = run.Of("ArdoCharacter.OnDead", "Ardo");
     ASSERT_EQ(deaths.size(), 1u);
     const long long death = deaths[0]["frame"];
-    EXPECT_GT(death, jumpFrame + 30) << "the jump cleared the gap; the pit is farther on";
+    EXPECT_EQ(run.Of("Spike.Kill").size(), 1u);
+    EXPECT_GT(death, jumpFrame + 30) << "the jump cleared the gap; the spikes are farther on";
     const auto scores = run.Of("GameManager.OnScoreChanged");
     const Json* atDeath = nullptr;
     for (const Json& s : scores)
