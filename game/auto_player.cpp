@@ -39,37 +39,36 @@ void AutoPlayer::Describe(platform::Fields& f) {
 
 void AutoPlayer::Look(float front, float feet, float end, float top, float bottom, float gap) {
     m_spans.clear();
-    // The ground ahead, in rays from the top of the view down to its bottom.
-    const float spacing = std::max((end - front) / kSamples, 0.2f);
-    int samples = 0;
-    for (float x = front; x < end && samples < kSamples; x += spacing) m_origins[static_cast<std::size_t>(samples++)] = {x, top};
-    const std::uint32_t ground = platform::Layers::GetMask({Utilities::GroundCheck::GROUND_LAYER_NAME});
-    platform::Physics2D::Raycasts(std::span(m_origins.data(), static_cast<std::size_t>(samples)), platform::Vector2::Down(),
-                                  top - bottom, std::span(m_hits.data(), static_cast<std::size_t>(samples)), ground);
-    bool inHole = false;
-    for (int i = 0; i < samples; ++i) {
-        const platform::RaycastHit2D& hit = m_hits[static_cast<std::size_t>(i)];
-        const float x = m_origins[static_cast<std::size_t>(i)].x;
-        const bool solid = hit && hit.collider->gameObject().CompareTag(Utilities::GroundCheck::GROUND_TAG);
-        const bool hole = !solid || hit.point.y < kDeathLine || hit.point.y < feet - m_Depth - kHeadroom;
-        if (hole) {
-            if (!inHole) m_spans.push_back({x - spacing, x, false});
-            m_spans.back().right = x + spacing;
-        } else if (hit.point.y > feet + kStepHeight) {
-            m_spans.push_back({x - spacing, x - spacing, true});
-            break;  // beyond a step, the ground is measured again once the runner is up
-        }
-        inHole = hole;
-    }
-    // The hazards in the runner's way, as far as the view goes.
-    const float height = std::min(kHeadroom, top - feet);
-    platform::Physics2D::OverlapBox({(front + end) / 2, feet + height / 2}, {end - front, height}, 0, m_seen);
+    m_ground.clear();
+    // One query over the view ahead, from its bottom to what the runner may meet above its feet.
+    const float high = std::min(top, feet + kHeadroom);
+    if (high <= bottom) return;
+    platform::Physics2D::OverlapBox({(front + end) / 2, (bottom + high) / 2}, {end - front, high - bottom}, 0, m_seen);
     for (const auto& ref : m_seen) {
         const platform::Collider2D* collider = ref.Get();
-        if (!collider || !collider->gameObject().GetComponentInParent<Enemies::Enemy>()) continue;
+        if (!collider) continue;
+        const platform::GameObject& object = collider->gameObject();
         const platform::Bounds2D box = collider->Bounds();
-        m_spans.push_back({box.min.x, box.max.x, false});
+        if (object.CompareTag(Utilities::GroundCheck::GROUND_TAG) && !collider->IsTrigger()) {
+            if (box.max.y >= kDeathLine && box.max.y >= feet - m_Depth - kHeadroom) m_ground.push_back({box.min.x, box.max.x, box.max.y > feet + kStepHeight});
+        } else if (object.GetComponentInParent<Enemies::Enemy>()) {
+            m_spans.push_back({box.min.x, box.max.x, false});
+        }
     }
+    // The ground's gaps ahead are holes; a rise the runner cannot walk up is a step at its face.
+    std::sort(m_ground.begin(), m_ground.end(), [](const Span& a, const Span& b) { return a.left < b.left; });
+    float covered = front;
+    for (const Span& g : m_ground) {
+        if (g.right <= covered) continue;
+        if (g.left > covered) m_spans.push_back({covered, g.left, false});
+        if (g.step && g.left > front) {
+            m_spans.push_back({g.left, g.left, true});
+            covered = end;  // beyond a step, the ground is measured again once the runner is up
+            break;
+        }
+        covered = std::max(covered, g.right);
+    }
+    if (covered < end) m_spans.push_back({covered, end, false});
     std::sort(m_spans.begin(), m_spans.end(), [](const Span& a, const Span& b) { return a.left < b.left; });
     // Two obstacles with no room to land between them are one.
     std::size_t kept = 0;

@@ -3,7 +3,6 @@
 // reaction time after it decided. It knows nothing of what the world will draw next.
 #pragma once
 
-#include <array>
 #include <vector>
 
 #include "platform/core/component.hpp"
@@ -33,10 +32,8 @@ private:
     /// What the view shows ahead, nearest first, neighbours too close to land between merged.
     void Look(float front, float feet, float end, float top, float bottom, float gap);
 
-    static constexpr int kSamples = 64;
-    std::array<platform::Vector2, kSamples> m_origins{};
-    std::array<platform::RaycastHit2D, kSamples> m_hits{};
     std::vector<platform::Ref<platform::Collider2D>> m_seen;
+    std::vector<Span> m_ground;  // ground seen, as spans; `step` when too high to walk onto
     std::vector<Span> m_spans;
     double m_pressAt = -1;  // a decided press not yet made, by the unscaled clock
     bool m_Pressed = false;
