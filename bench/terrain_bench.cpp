@@ -204,15 +204,19 @@ void BM_LongAutoplayObjectsAndMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_LongAutoplayObjectsAndMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
-/// Frames of autoplay in which no piece was placed or removed, and the heap allocations they made;
-/// with argument 0 the bot stays out (the runner then meets the first obstacle), to tell its share.
+/// Frames of autoplay in which no piece was placed or removed, and the heap allocations they made.
+/// Every other frame the bot sits out (a frame's pause moves its press by one frame at most), so its
+/// own share shows as the difference between the two counts.
 void BM_AutoplayQuietFrameAllocations(benchmark::State& state) {
-    Game g(state.range(0) != 0);
-    long long allocations = 0, quiet = 0, busy = 0;
+    Game g(true);
+    auto* bot = g.engine.GetScene().FindObjectOfType<Tolvane::AutoPlayer>();
+    long long allocations[2] = {0, 0}, quiet[2] = {0, 0}, busy = 0;
     for (auto _ : state) {
         constexpr int kBatch = 600;
         if (g.Runner()->IsDead()) g.NewRun();
         for (int i = 0; i < kBatch && !g.Runner()->IsDead(); ++i) {
+            const int looking = i % 2;
+            bot->SetEnabled(looking != 0);
             const long long changes = Game::s_changes;
             const long long before = g_allocations.load();
             g.engine.RunFrame();
@@ -221,15 +225,18 @@ void BM_AutoplayQuietFrameAllocations(benchmark::State& state) {
                 ++busy;
                 continue;
             }
-            allocations += g_allocations.load() - before;
-            ++quiet;
+            allocations[looking] += g_allocations.load() - before;
+            ++quiet[looking];
         }
     }
-    state.counters["quiet_frames"] = static_cast<double>(quiet);
+    bot->SetEnabled(true);
+    auto per = [&](int i) { return quiet[i] ? static_cast<double>(allocations[i]) / static_cast<double>(quiet[i]) : 0.0; };
+    state.counters["quiet_frames"] = static_cast<double>(quiet[0] + quiet[1]);
     state.counters["placing_frames"] = static_cast<double>(busy);
-    state.counters["allocations_per_quiet_frame"] = quiet ? static_cast<double>(allocations) / static_cast<double>(quiet) : 0;
+    state.counters["allocations_per_quiet_frame"] = per(1);
+    state.counters["without_the_bot"] = per(0);
 }
-BENCHMARK(BM_AutoplayQuietFrameAllocations)->Arg(1)->Arg(0)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoplayQuietFrameAllocations)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
