@@ -7,6 +7,7 @@
 #include "game/auto_player.hpp"
 #include "game/check_pieces_command.hpp"
 #include "game/game_types.hpp"
+#include "game/run_stats.hpp"
 #include "game/extensions.hpp"
 #include "platform/app/run_loop.hpp"
 #include "platform/app/services.hpp"
@@ -29,6 +30,11 @@ void Summary(platform::Engine& engine, const platform::RunOptions& options, long
 
 void BeforeFirstFrame(platform::Engine& engine, const platform::RunOptions& options) {
     if (options.autoplay) engine.GetScene().CreateObject("AutoPlayer")->AddComponent<Tolvane::AutoPlayer>();
+    if (!options.statsPath.empty()) {
+        std::string error;
+        if (!engine.GetScene().CreateObject("RunStats")->AddComponent<Tolvane::RunStats>()->Open(options.statsPath, error))
+            std::cerr << "ardo-run: " << error << "; the run goes on without statistics\n";
+    }
 }
 
 }  // namespace

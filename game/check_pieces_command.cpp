@@ -217,7 +217,9 @@ std::optional<int> CheckPiecesCommand(const std::vector<std::string>& args, cons
             PieceSearch search(runner);
             const Task& first = aloneOf(t.piece, t.speed);
             const Task& second = aloneOf(t.follower, t.speed);
-            const float hintMs = std::min(first.verdict.tightestMs, second.verdict.tightestMs);
+            // The follower's own windows are its own row's: a pair passed by the pieces' own presses
+            // adds nothing to the first piece's row.
+            const float hintMs = first.verdict.tightestMs;
             return search.Search({{pieces[static_cast<std::size_t>(t.piece)], pieces[static_cast<std::size_t>(t.follower)]}, t.speed, -1},
                                  Joined(first, second, widths[static_cast<std::size_t>(t.piece)]), hintMs);
         });

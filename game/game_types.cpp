@@ -10,6 +10,7 @@
 #include "camera/camera_controller.hpp"
 #include "game/auto_player.hpp"
 #include "game/game_manager.hpp"
+#include "game/run_stats.hpp"
 #include "platform/reflect/registry.hpp"
 #include "terrain/background_block.hpp"
 #include "terrain/default_block.hpp"
@@ -39,6 +40,7 @@ void RegisterGameTypes() {
     r.Register<GameManager>("GameManager");
     r.Register<AudioManager>("AudioManager");
     r.Register<AutoPlayer>("AutoPlayer");
+    r.Register<RunStats>("RunStats");
     r.Register<Characters::ArdoCharacter>("ArdoCharacter");
     r.Register<Characters::zibbo>("zibbo");
     r.Register<Utilities::GroundCheck>("GroundCheck");

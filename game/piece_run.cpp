@@ -1,5 +1,8 @@
 #include "game/piece_run.hpp"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -40,6 +43,8 @@ constexpr float kOriginX = 10;
 /// The ground at a piece's left edge is looked for from this high.
 constexpr float kProbeHeight = 100;
 constexpr const char* kJumpButton = "Jump";
+/// How far ahead of the runner pieces are placed when the scene has no generator to say.
+constexpr float kDefaultGenerateRange = 100;
 
 /// The settings the check reads the pieces from.
 TerrainGenerationSettings* FindSettings(platform::ContentLoader& loader, const PieceWorld& world) {
@@ -139,21 +144,37 @@ std::unique_ptr<PieceRunner::World> PieceRunner::Build(const std::vector<std::st
         if (std::find(keep.begin(), keep.end(), o) == keep.end()) o->SetActive(false);
     }
 
+    // Each piece is placed as the generator would place it: once the runner is within the generate
+    // range of its left edge, so its hazards have moved for as long as in a run when the runner arrives.
+    const TerrainGenerator* generator = TerrainGenerator::Singleton();
+    const float range = generator ? std::max(generator->GenerateRange(), 0.0f) : kDefaultGenerateRange;
+    std::vector<std::pair<platform::GameObject*, float>> placements;
     float x = kOriginX;
     for (const std::string& file : pieces) {
         platform::GameObject* prefab = world->loader->LoadTemplate(file);
         const Block* block = prefab ? prefab->GetComponent<Block>() : nullptr;
         if (!block) throw std::runtime_error(file + " is not a terrain piece");
-        platform::Instantiate(*prefab, {x, 0, 0}, 0);
+        placements.emplace_back(prefab, x);
         x += block->Width();
     }
     world->width = x - kOriginX;
 
     SetFloatField(*runner, "m_RunSpeed", speed);
     SetFloatField(*runner, "m_MaxRunSpeed", speed);
-    // One frame makes the pieces' bodies, so the ground at the first piece's edge can be found.
-    runner->transform().SetPosition({kOriginX - 5, kProbeHeight, 0});
-    world->engine->RunFrame();
+    // The runner waits out of the way (its run has not started) while the world moves on.
+    const platform::Vector3 park{kOriginX - 5, kProbeHeight, 0};
+    const int leadFrames = std::max(1, static_cast<int>(std::lround(range / speed / kFrameTime)));
+    std::size_t placed = 0;
+    for (int frame = 0; frame < leadFrames; ++frame) {
+        const float runnerX = kOriginX - range + speed * kFrameTime * static_cast<float>(frame);
+        for (; placed < placements.size() && placements[placed].second - range <= runnerX; ++placed)
+            platform::Instantiate(*placements[placed].first, {placements[placed].second, 0, 0}, 0);
+        runner->transform().SetPosition(park);
+        runner->Rigidbody2D()->SetVelocity({0, 0});
+        world->engine->RunFrame();
+    }
+    for (; placed < placements.size(); ++placed)
+        platform::Instantiate(*placements[placed].first, {placements[placed].second, 0, 0}, 0);
     const std::uint32_t ground = platform::Layers::GetMask({Utilities::GroundCheck::GROUND_LAYER_NAME});
     const platform::RaycastHit2D hit =
         platform::Physics2D::Raycast({kOriginX + 0.5f, kProbeHeight}, platform::Vector2::Down(), kProbeHeight * 2, ground);
@@ -172,7 +193,41 @@ std::unique_ptr<PieceRunner::World> PieceRunner::Build(const std::vector<std::st
 
 PieceRunResult PieceRunner::Run(const PieceRunSetup& setup, const std::vector<float>& presses) {
     ++m_runs;
-    const std::unique_ptr<World> world = Build(setup.pieces, setup.speed);
+    if (!m_built || m_builtPieces != setup.pieces || m_builtSpeed != setup.speed) {
+        m_built.reset();
+        m_built = Build(setup.pieces, setup.speed);
+        m_builtPieces = setup.pieces;
+        m_builtSpeed = setup.speed;
+    }
+    // The run plays in a copy of this process made by fork: the copy starts from exactly the state
+    // a fresh load would reach, so the built world serves every run unchanged.
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("cannot make a pipe for a run");
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        throw std::runtime_error("cannot start a process for a run");
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        PieceRunResult result = Play(*m_built, setup, presses);
+        const bool written = write(fds[1], &result, sizeof result) == static_cast<ssize_t>(sizeof result);
+        _exit(written ? 0 : 1);
+    }
+    close(fds[1]);
+    PieceRunResult result;
+    const bool read = ::read(fds[0], &result, sizeof result) == static_cast<ssize_t>(sizeof result);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("a run's process failed");
+    return result;
+}
+
+PieceRunResult PieceRunner::Play(World& built, const PieceRunSetup& setup, const std::vector<float>& presses) {
+    World* world = &built;
     Characters::Character& runner = *world->runner;
     const int limit = static_cast<int>(world->width / setup.speed / kFrameTime) * 2 + 120;
     constexpr int kStuckFrames = 30;
@@ -224,6 +279,7 @@ PieceRunResult PieceRunner::Run(const PieceRunSetup& setup, const std::vector<fl
 }
 
 float PieceRunner::Width(const std::vector<std::string>& pieces) {
+    m_built.reset();
     return Build(pieces, 1)->width;
 }
 

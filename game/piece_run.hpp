@@ -56,10 +56,14 @@ public:
 private:
     struct World;
     std::unique_ptr<World> Build(const std::vector<std::string>& pieces, float speed);
+    static PieceRunResult Play(World& world, const PieceRunSetup& setup, const std::vector<float>& presses);
 
     PieceWorld m_world;
     long long m_runs = 0;
     float m_airTime = 0;
+    std::unique_ptr<World> m_built;  // the world of the last run's pieces and speed, before its first frame
+    std::vector<std::string> m_builtPieces;
+    float m_builtSpeed = 0;
 };
 
 }  // namespace Tolvane

@@ -21,6 +21,7 @@ struct RunOptions {
     std::string screenshotPath;
     long long screenshotFrame = 0;
     bool autoplay = false;
+    std::string statsPath;    // one JSON line of run statistics per simulated second
 
     static constexpr long long kDefaultHeadlessFrames = 600;
 };
