@@ -44,21 +44,28 @@ def ground_sprite(width, height, seed, left_wall, right_wall):
     hw, hh = width / 2, height / 2
     # The earth reaches a little past a join, under the neighbour's own, so no light line shows there.
     earth_left, earth_right = -hw - (0 if left_wall else 0.03), hw + (0 if right_wall else 0.03)
-    shapes = [{"type": "rect", "name": "earth", "fill": "#a8683f", "center": [rnd((earth_left + earth_right) / 2), 0],
-               "size": [rnd(earth_right - earth_left), rnd(height)]}]
+    # Only below the grass: the neighbour's grass is drawn first and must not be covered.
+    shapes = [{"type": "rect", "name": "earth", "fill": "#a8683f", "center": [0, 0], "size": [rnd(width), rnd(height)]}]
+    for side, reach in ((-1, -hw - earth_left), (1, earth_right - hw)):
+        if reach > 0:
+            shapes.append({"type": "rect", "name": "earth under the join", "fill": "#a8683f",
+                           "center": [rnd(side * (hw + reach / 2)), rnd(-0.2)], "size": [rnd(reach), rnd(height - 0.4)]})
     for side, shows in ((-1, left_wall), (1, right_wall)):
         if shows:
             shapes.append({"type": "rect", "name": "wall", "fill": INK, "center": [rnd(side * (hw - 0.02)), 0],
                            "size": [0.04, rnd(height)]})
     # Deep earth: a wavy band in the lower part of the block.
     deep_top = -hh + min(1.3, height * 0.35)
-    pts = [[rnd(hw - 0.02), rnd(-hh + 0.02)]]
-    x = hw - 0.02
-    while x > -hw + 0.02:
-        pts.append([rnd(x), rnd(deep_top + 0.1 * math.sin(x * 1.7 + seed) + 0.05 * math.sin(x * 4.3))])
+    # Its wave dies away at both ends, so that two runs that meet meet at the same height.
+    dl, dr = earth_left + (0.04 if left_wall else 0), earth_right - (0.04 if right_wall else 0)
+    pts = [[rnd(dr), rnd(-hh + 0.02)], [rnd(dr), rnd(deep_top)]]
+    x = dr - 0.25
+    while x > dl + 0.1:
+        fade = math.sin(math.pi * (x - dl) / (dr - dl))
+        pts.append([rnd(x), rnd(deep_top + fade * (0.1 * math.sin(x * 1.7 + seed) + 0.05 * math.sin(x * 4.3)))])
         x -= 0.25
-    pts.append([rnd(-hw + 0.02), rnd(deep_top)])
-    pts.append([rnd(-hw + 0.02), rnd(-hh + 0.02)])
+    pts.append([rnd(dl), rnd(deep_top)])
+    pts.append([rnd(dl), rnd(-hh + 0.02)])
     shapes.append({"type": "polygon", "name": "deep earth", "fill": "#935a37", "points": pts})
     # Pebbles and specks.
     for _ in range(max(2, int(width * 0.8))):
