@@ -427,7 +427,8 @@ void Animator::Step(float deltaTime) {
         m_fadeTime += dt;
         if (m_fadeTime >= m_fadeDuration) m_fading = false;
     }
-    if (!jumped && !m_fading) {
+    const bool mayLeave = !s.transitions.empty() || !c->AnyStateTransitions().empty();
+    if (!jumped && !m_fading && mayLeave) {
         if (const int transition = FindTransition(*c, t0, m_current.time); transition >= 0) {
             Take(*c, transition, life);
             if (stopped()) return;
@@ -499,10 +500,14 @@ void Animator::Invoke(const AnimatorController& c, const AnimationEvent& event,
     for (std::size_t i = 0; i < owner.Components().size(); ++i) {
         Component& component = *owner.Components()[i];
         const TypeInfo* info = registry.FindFor(component);
-        if (!info || !info->HasOperation(event.operation)) continue;
+        if (!info) continue;
+        // The one of the argument's count first, as the registry's own Invoke picks it.
+        const OperationInfo* op = info->FindOperation(event.operation, static_cast<int>(args.size()));
+        if (!op) op = info->FindOperation(event.operation);
+        if (!op) continue;
         found = true;
         std::string error;
-        if (!registry.Invoke(component, event.operation, args, error)) ReportEvent(c, event, error);
+        if (!op->invoke(*op, component, args, error)) ReportEvent(c, event, error);
         if (!life->alive) return;
     }
     if (!found)
