@@ -48,7 +48,8 @@ std::string Seconds(float t) {
 float ClipTime(const AnimationClip& clip, bool loop, double time) {
     const double length = clip.length;
     if (length <= 0) return 0;
-    if (loop) return static_cast<float>(Mathf::Remainder(time, length));
+    // Most frames of a long loop are in its first pass: Remainder would answer the same.
+    if (loop) return static_cast<float>(time >= 0 && time < length ? time : Mathf::Remainder(time, length));
     return static_cast<float>(std::min(time, length));
 }
 
