@@ -642,16 +642,19 @@ class Piece:
 
     # -- pick-ups and scenery ---------------------------------------------------------------
     def coin(self, x, y):
+        """A coin: its sparkle on its own object (kept until the sparkle is over) and its picture on a
+        child, which the spin animates; two objects, since a piece may hold a few dozen coins."""
         cid, aid, pid, sid = self.uid("coinTrigger"), self.uid("coinAnimator"), self.uid("coinPicture"), self.uid("coinSparkle")
-        sp = sparkle()
-        sp["components"][0]["id"] = sid
+        sp = sparkle()["components"][0]
+        sp["id"] = sid
         self.children.append({"name": "Coin", "position": [rnd(x), rnd(y)], "components": [
             {"type": "CircleCollider2D", "id": cid, "m_IsTrigger": True, "m_Radius": 0.3},
             {"type": "Animator", "id": aid, "m_Controller": "animations/coin.json"},
+            sp,
             {"type": "Coin", "m_ParticleSystem": "#" + sid, "m_SpriteRenderer": "#" + pid, "m_Collider2D": "#" + cid,
              "m_Animator": "#" + aid}], "children": [
             {"name": "Picture", "components": [{"type": "SpriteRenderer", "id": pid, "m_Sprite": "sprites/coin.json",
-                                                "m_SortingLayer": "Foreground", "m_SortingOrder": 1}]}, sp]})
+                                                "m_SortingLayer": "Foreground", "m_SortingOrder": 1}]}]})
 
     def coin_line(self, x0, count, y=GROUND_TOP + 0.75, step=0.8):
         for i in range(count):
@@ -692,22 +695,22 @@ class Piece:
             burst]})
 
     def eyes(self, x, top=GROUND_TOP, scale=1.0):
-        """A bush in the scenery with two eyes that follow the runner."""
+        """A bush in the scenery with two eyes that follow the runner; the bush, their parent, is where
+        they look out from."""
         kids = []
         for ex in (-0.28, 0.28):
             pid, lid = self.uid("eyePupil"), self.uid("eyeLid")
-            kids.append({"name": "EyeBody", "position": [rnd(ex * scale), rnd(0.75 * scale)], "children": [
-                {"name": "Eye", "components": [
-                    {"type": "Eye", "m_Pupil": "#" + pid, "m_Eyelid": "#" + lid, "m_Radius": 0.1,
-                     "m_MaximumDistance": 14, "m_Speed": 0.05, "m_DeadSpeed": 0.02, "m_DeadPosition": [0, -0.1, 0]},
-                    {"type": "SpriteRenderer", "m_Sprite": "sprites/eye_white.json", "m_SortingLayer": "Background",
-                     "m_SortingOrder": -18}], "children": [
-                    {"id": pid, "name": "Pupil", "components": [
-                        {"type": "SpriteRenderer", "m_Sprite": "sprites/eye_pupil.json", "m_SortingLayer": "Background",
-                         "m_SortingOrder": -17}]},
-                    {"id": lid, "name": "Eyelid", "components": [
-                        {"type": "SpriteRenderer", "m_Sprite": "sprites/eye_lid.json", "m_SortingLayer": "Background",
-                         "m_SortingOrder": -16}]}]}]})
+            kids.append({"name": "Eye", "position": [rnd(ex), 0.75], "components": [
+                {"type": "Eye", "m_Pupil": "#" + pid, "m_Eyelid": "#" + lid, "m_Radius": 0.1,
+                 "m_MaximumDistance": 14, "m_Speed": 0.05, "m_DeadSpeed": 0.02, "m_DeadPosition": [0, -0.1, 0]},
+                {"type": "SpriteRenderer", "m_Sprite": "sprites/eye_white.json", "m_SortingLayer": "Background",
+                 "m_SortingOrder": -18}], "children": [
+                {"id": pid, "name": "Pupil", "components": [
+                    {"type": "SpriteRenderer", "m_Sprite": "sprites/eye_pupil.json", "m_SortingLayer": "Background",
+                     "m_SortingOrder": -17}]},
+                {"id": lid, "name": "Eyelid", "components": [
+                    {"type": "SpriteRenderer", "m_Sprite": "sprites/eye_lid.json", "m_SortingLayer": "Background",
+                     "m_SortingOrder": -16}]}]})
         self.children.append({"name": "WatchingBush", "position": [rnd(x), rnd(top - 0.1)], "scale": [scale, scale],
                               "components": [{"type": "SpriteRenderer", "m_Sprite": "sprites/eye_bush.json",
                                               "m_SortingLayer": "Background", "m_SortingOrder": -19}],
