@@ -55,15 +55,19 @@ float GapEdge() {
     const std::string assets = std::string(ARDO_SOURCE_DIR) + "/assets/";
     std::ifstream settingsFile(assets + "settings/terrain.json");
     const Json settings = Json::parse(settingsFile);
-    std::ifstream pieceFile(assets + settings["m_StartBlocks"][0].get<std::string>());
+    std::ifstream pieceFile(assets + settings.at("m_StartBlocks").at(0).get<std::string>());
     const Json piece = Json::parse(pieceFile);
     float gapX = 1e9f;
     for (const Json& o : piece["children"])
-        if (o["name"] == "Pit") gapX = std::min(gapX, o["position"][0].get<float>());
+        if (o.value("name", "") == "Pit") gapX = std::min(gapX, o.at("position").at(0).get<float>());
     float edge = -1e9f;
+    // A run of ground's collider is a polygon in the run's own coordinates: its right edge is the
+    // largest x of its points.
     for (const Json& o : piece["children"]) {
-        if (o.value("tag", "") != "Ground" || o["name"] != "Ground") continue;
-        const float right = o["position"][0].get<float>() + o["components"][0]["m_Size"][0].get<float>() / 2;
+        if (o.value("tag", "") != "Ground" || o.value("name", "") != "Ground") continue;
+        float extent = -1e9f;
+        for (const Json& point : o.at("components").at(0).at("m_Points")) extent = std::max(extent, point.at(0).get<float>());
+        const float right = o.at("position").at(0).get<float>() + extent;
         if (right <= gapX && right > edge) edge = right;
     }
     return edge;
