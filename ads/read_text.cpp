@@ -1,5 +1,7 @@
 #include "ads/read_text.hpp"
 
+#include "ads/ios_review_request.hpp"
+
 #include "platform/app/url_opener.hpp"
 #include "platform/core/log.hpp"
 #include "platform/net/web_text.hpp"
@@ -32,7 +34,10 @@ platform::WebTextLimits LimitsOf(const ReadText& r) {
 
 }  // namespace
 
-void ReadText::Start() { StartRoutine(GetTextFromWWW()); }
+void ReadText::Start() {
+    StartRoutine(GetTextFromWWW());
+    IOSReviewRequest::RequestReview();
+}
 
 void ReadText::Update() { CheckingAds(); }
 

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "platform/advert/local_advertising_service.hpp"
 #include "platform/anim/animation_service.hpp"
 #include "platform/app/exit_status.hpp"
 #include "platform/audio/audio_service.hpp"
@@ -10,6 +11,18 @@
 #include "platform/render/render_service.hpp"
 
 namespace platform {
+
+namespace {
+
+LocalAdvertisingService::Outcome AdsOutcomeOf(const RunOptions& options) {
+    using Outcome = LocalAdvertisingService::Outcome;
+    if (options.ads == "show") return Outcome::Deliver;
+    if (options.ads == "fail-show") return Outcome::FailShowing;
+    if (options.ads == "fail-load") return Outcome::FailLoading;
+    return options.headless ? Outcome::FailLoading : Outcome::Deliver;
+}
+
+}  // namespace
 
 std::optional<int> AddStandardServices(Engine& engine, const RunOptions& options, std::ostream& err) {
     RenderService::Options render;
@@ -43,6 +56,8 @@ std::optional<int> AddStandardServices(Engine& engine, const RunOptions& options
     engine.AddService(std::move(renderer));
     engine.AddService(
         std::make_unique<AudioService>(options.headless ? AudioService::Mode::Silent : AudioService::Mode::Device));
+    engine.AddService(std::make_unique<LocalAdvertisingService>(LocalAdvertisingService::Settings{
+        .outcome = AdsOutcomeOf(options)}));
     return std::nullopt;
 }
 
