@@ -5,6 +5,7 @@
 #include "ads/interstitial_ad_manager.hpp"
 #include "ads/rate_us_manager.hpp"
 #include "ads/read_text.hpp"
+#include "ads/rewarded_ad_manager.hpp"
 #include "ads/showads.hpp"
 #include "audio/audio_manager.hpp"
 #include "camera/camera_control.hpp"
@@ -73,6 +74,7 @@ void RegisterGameTypes() {
     r.Register<ReadText>("ReadText");
     r.Register<AdsInitializer>("AdsInitializer");
     r.Register<InterstitialAdManager>("InterstitialAdManager");
+    r.Register<RewardedAdManager>("RewardedAdManager");
     r.Register<AdsNetwork>("AdsNetwork");
     r.Register<showads>("showads");
     r.Register<RateUsManager>("RateUsManager");

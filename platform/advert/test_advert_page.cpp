@@ -39,10 +39,10 @@ UiText* AddText(Transform& parent, const std::string& name, const std::string& t
 }
 
 UiButton* AddButton(Transform& parent, const std::string& name, const std::string& label, const UiAnchoring& anchoring,
-                    Color color) {
+                    Color color, Color labelColor) {
     UiButton* button = AddWidget<UiButton>(parent, name, anchoring);
     button->SetColor(color);
-    AddText(button->transform(), "Label", label, 30, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-16, -8}, {0, 0}});
+    AddText(button->transform(), "Label", label, 30, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-16, -8}, {0, 0}}, labelColor);
     return button;
 }
 
@@ -94,12 +94,12 @@ void TestAdvertPage::Build(const std::string& adUnit) {
                                         {{0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {0, 0}});
         m_progress->SetColor(kAccent);
     }
-    AddButton(page, "LearnMore", "Learn more", Centred({300, 80}, {0, -190}), kButton)
+    AddButton(page, "LearnMore", "Learn more", Centred({300, 80}, {0, -190}), kButton, {1, 1, 1, 1})
         ->OnClicked += Handler<>([this] {
         if (onClick) onClick();
     });
     m_countdown = AddText(page, "Countdown", "", 30, {{1, 1}, {1, 1}, {1, 1}, {320, 60}, {-40, -36}}, kMuted);
-    m_close = AddButton(page, "Close", "Close", {{1, 1}, {1, 1}, {1, 1}, {180, 70}, {-40, -30}}, kAccent);
+    m_close = AddButton(page, "Close", "Close", {{1, 1}, {1, 1}, {1, 1}, {180, 70}, {-40, -30}}, kAccent, kBackdrop);
     m_close->OnClicked += Handler<>(this, &TestAdvertPage::Close);
     m_close->gameObject().SetActive(false);
     ShowCountdown();
@@ -122,7 +122,7 @@ void TestAdvertPage::ShowCountdown() {
     const int seconds = static_cast<int>(std::ceil(m_length - m_elapsed));
     if (seconds == m_shownSeconds || !m_countdown) return;
     m_shownSeconds = seconds;
-    m_countdown->SetText("Close in " + std::to_string(seconds));
+    m_countdown->SetText((m_kind == Kind::RewardedVideo ? "Reward in " : "Close in ") + std::to_string(seconds));
 }
 
 void TestAdvertPage::Update() {

@@ -9,13 +9,11 @@
 #include "platform/advert/advertising_service.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/object.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/ui_button.hpp"
+#include "platform/ui/ui_text.hpp"
 
 namespace platform {
-
-class Canvas;
-class UiButton;
-class UiImage;
-class UiText;
 
 class TestAdvertPage : public Component {
 public:

@@ -173,6 +173,12 @@ TEST_F(ReadTextTest, AHostThatIsNotAHostNameIsNotDownloaded) {
     }
 }
 
+TEST_F(ReadTextTest, EachStartAsksForTheReviewPromptOnce) {
+    Launch launch(platform::Json{{"m_Host", ""}});
+    for (int i = 0; i < 5; ++i) launch.Frame();
+    EXPECT_EQ(launch.Count("Native iOS review request wasn't performed due to incompatible platform."), 1u);
+}
+
 TEST_F(ReadTextTest, DestroyingTheSwitchCancelsItsDownloadQuietly) {
     if (!StartServer()) GTEST_SKIP() << "no local HTTPS server: " << why;
     platform::Json settings = Settings(&HttpsServer::SilentPort, 30);
