@@ -4,6 +4,7 @@
 
 #include "platform/app/url_opener.hpp"
 #include "platform/core/log.hpp"
+#include "platform/net/offline_run.hpp"
 #include "platform/net/web_text.hpp"
 #include "platform/reflect/fields.hpp"
 
@@ -44,6 +45,10 @@ void ReadText::Update() { CheckingAds(); }
 platform::Routine ReadText::GetTextFromWWW() {
     if (!IsHost(m_Host)) {
         platform::Log("ReadText: \"" + m_Host + "\" is not a host name; the ad switch is not downloaded");
+        co_return;
+    }
+    if (!platform::NetworkAllowed()) {
+        platform::Log("ReadText: this run is offline; the ad switch is not downloaded");
         co_return;
     }
     url = "https://" + m_Host + FILE_PATH;

@@ -7,6 +7,7 @@
 #include "platform/app/exit_status.hpp"
 #include "platform/audio/audio_service.hpp"
 #include "platform/input/input_service.hpp"
+#include "platform/net/offline_run.hpp"
 #include "platform/physics/physics_2d.hpp"
 #include "platform/render/render_service.hpp"
 
@@ -56,6 +57,8 @@ std::optional<int> AddStandardServices(Engine& engine, const RunOptions& options
     engine.AddService(std::move(renderer));
     engine.AddService(
         std::make_unique<AudioService>(options.headless ? AudioService::Mode::Silent : AudioService::Mode::Device));
+    // A headless run repeats exactly only if nothing from outside can change its course.
+    if (options.headless) engine.AddService(std::make_unique<OfflineRun>());
     engine.AddService(std::make_unique<LocalAdvertisingService>(LocalAdvertisingService::Settings{
         .outcome = AdsOutcomeOf(options)}));
     return std::nullopt;

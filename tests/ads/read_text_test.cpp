@@ -12,6 +12,7 @@
 #include "game/game_types.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
+#include "platform/net/offline_run.hpp"
 #include "support/https_server.hpp"
 #include "support/log_capture.hpp"
 #include "support/opener_recorder.hpp"
@@ -171,6 +172,15 @@ TEST_F(ReadTextTest, AHostThatIsNotAHostNameIsNotDownloaded) {
                   "ReadText: \"" + std::string(host) + "\" is not a host name; the ad switch is not downloaded");
         EXPECT_TRUE(ReadText::ShowAdsTest);
     }
+}
+
+TEST_F(ReadTextTest, AnOfflineRunDownloadsNothingAndAdvertsStayAllowed) {
+    Launch launch(platform::Json{{"m_Host", "127.0.0.1:1"}});
+    launch.engine.AddService(std::make_unique<platform::OfflineRun>());
+    launch.Frame();
+    EXPECT_EQ(launch.readText->Url(), "");
+    EXPECT_EQ(launch.Lines().front(), "ReadText: this run is offline; the ad switch is not downloaded");
+    EXPECT_TRUE(ReadText::ShowAdsTest);
 }
 
 TEST_F(ReadTextTest, EachStartAsksForTheReviewPromptOnce) {
