@@ -25,6 +25,9 @@ void GameManager::Describe(platform::Fields& f) {
     f.Field("m_InGameScreen", m_InGameScreen, platform::Required);
     f.Field("rateUsWindow", rateUsWindow);
     f.Field("m_OnLoaded", m_OnLoaded);
+    // Code keeps these; they are described so that a headless script can set up a run to test.
+    f.Field("m_HighScore", m_HighScore, platform::Limits{0, 1e9});
+    f.Field("m_Coin", m_Coin, platform::Limits{0, 1e9});
     f.Operation("StartGame", &GameManager::StartGame);
     f.Operation("StopGame", &GameManager::StopGame);
     f.Operation("ResumeGame", &GameManager::ResumeGame);
