@@ -1,6 +1,7 @@
-// A rewarded video in the main scene after the runner has died at the pit: asked for, watched and
-// closed, its end reaches the game controller through the scene's wiring, and keys pressed while the
-// video is up never reach the game. Played through the run loop with the local test adverts.
+// A rewarded video in the main scene: asked for, watched and closed, its end reaches the game
+// controller through the scene's wiring, and keys pressed while the video is up never reach the
+// game. Played through the run loop with the local test adverts. (The respawn it gives is shown on
+// the second-chance fixture, in tests/ads/rewarded_ad_manager_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +20,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-// The runner, never jumping, dies at the pit well before this frame.
+// When the video is asked for: the run has started by then.
 constexpr int kAskFrame = 700;
 constexpr int kVideoFrames = 600;  // the test service's 10 s rewarded video
 
@@ -75,9 +76,6 @@ TEST(RewardedVideo, AWatchedVideoReachesTheGameControllerAndKeysUnderItReachNoth
                               Line(closeFrame, "\"key\": \"Return\""),       // the close button has the focus
                           closeFrame + 120);
     ASSERT_EQ(run.status, 0) << run.error;
-    const auto deaths = run.FramesOf("ArdoCharacter.OnDead");
-    ASSERT_EQ(deaths.size(), 1u);
-    ASSERT_LT(deaths[0], kAskFrame);
     EXPECT_TRUE(run.FramesOf("GameManager.OnReset").empty()) << "the Return under the video restarted nothing";
 
     EXPECT_EQ(std::count(run.log.begin(), run.log.end(), "Rewarded Ad Unit Rewarded_Android ended: Completed"), 1);
