@@ -1,8 +1,10 @@
 #include "game/game_manager.hpp"
 
+#include "ads/interstitial_ad_manager.hpp"
 #include "characters/character.hpp"
 #include "platform/audio/listener.hpp"
 #include "platform/core/application.hpp"
+#include "platform/core/log.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/core/time.hpp"
 #include "platform/reflect/fields.hpp"
@@ -180,8 +182,13 @@ platform::Routine GameManager::onDeadGameEnded() {
 }
 
 void GameManager::RequestInterstitial() {
-    // The advert component on this object shows the advert (or not); the end of the run never waits for it.
+    // Whether an advert is shown is the advert component's business; the end of the run never waits for it.
     OnInterstitialRequested.Raise();
+    if (InterstitialAdManager* ads = gameObject().GetComponent<InterstitialAdManager>()) {
+        ads->ShowAd();
+    } else {
+        platform::Log("GameManager: no InterstitialAdManager on " + gameObject().Name() + ", so no advert");
+    }
 }
 
 void GameManager::useCoinsForRespawn() {

@@ -110,7 +110,8 @@ private:
     void MainCharacter_OnDead();
     platform::Routine Load();
     platform::Routine onDeadGameEnded();
-    /// The one place the end of a run asks for an interstitial advert.
+    /// The one place the end of a run asks for an interstitial advert: of the `InterstitialAdManager`
+    /// on this object.
     void RequestInterstitial();
     void OpenInGameScreen();
     void ShowRateUsPrompt();

@@ -4,7 +4,6 @@
 #include <map>
 
 #include "platform/app/script_set.hpp"
-
 #include "platform/core/log.hpp"
 #include "platform/reflect/content_file.hpp"
 #include "platform/reflect/json_reader.hpp"

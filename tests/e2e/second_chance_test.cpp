@@ -2,6 +2,7 @@
 // the run, and then either starting over or a second chance bought with coins the script set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -20,6 +21,7 @@ using Json = nlohmann::json;
 
 struct Trace {
     std::vector<Json> lines;
+    std::vector<std::string> log;
 
     std::vector<Json> Of(const std::string& event) const {
         std::vector<Json> out;
@@ -56,6 +58,8 @@ Trace Play(const test::TempDir& dir, const std::string& name, const std::string&
     EXPECT_EQ(status, 0) << err.str();
     std::ifstream in(options.tracePath);
     for (std::string line; std::getline(in, line);) trace.lines.push_back(Json::parse(line));
+    std::ifstream log(options.logDest);
+    for (std::string line; std::getline(log, line);) trace.log.push_back(line);
     return trace;
 }
 
@@ -90,6 +94,11 @@ TEST_F(SecondChanceTest, TheRunEndsAfterItsDeathAndARestartStartsOver) {
     const auto ads = t.Of("GameManager.RequestInterstitial");
     ASSERT_EQ(ads.size(), 1u);
     EXPECT_EQ(FrameOf(ads), death) << "the advert is asked for at the death";
+    // The advert component on the controller's object takes the request ("Showing Ad: ...", or "not
+    // showing" while the remote switch is off, as in a headless run without it).
+    EXPECT_EQ(std::count_if(t.log.begin(), t.log.end(),
+                            [](const std::string& l) { return l.ends_with("howing Ad: Interstitial_Android"); }),
+              1);
     const auto ends = t.Of("GameManager.OnEnd");
     const auto gameEnds = t.Of("GameManager.OnGameEnd");
     ASSERT_EQ(ends.size(), 1u);

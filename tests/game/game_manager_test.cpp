@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "ads/interstitial_ad_manager.hpp"
 #include "game/game_manager.hpp"
 #include "game/game_types.hpp"
 #include "platform/audio/listener.hpp"
@@ -11,7 +12,9 @@
 #include "platform/reflect/loader.hpp"
 #include "support/character_scene.hpp"
 #include "support/game_engine.hpp"
+#include "support/log_capture.hpp"
 #include "support/probe.hpp"
+#include "support/set_fields.hpp"
 #include "support/test_character.hpp"
 #include "terrain/default_terrain_generator.hpp"
 #include "ui/ui_manager.hpp"
@@ -364,6 +367,27 @@ TEST_F(EndOfRunTest, TheEndIsToldAfterTheRealTimePauseWithTheValuesOfThatMoment)
     EXPECT_EQ(ends.size(), 1u) << "once per death";
     EXPECT_FALSE(game->gameRunning()) << "the end of a run leaves the flags to the scene";
     EXPECT_EQ(platform::Time::TimeScale(), 0);
+}
+
+TEST_F(EndOfRunTest, TheAdvertIsAskedOfTheComponentOnTheControllersObject) {
+    ListenToTheEnd();
+    test::LogCapture log;
+    DieAt(25);
+    EXPECT_EQ(log.Count("GameManager: no InterstitialAdManager on GameManager, so no advert"), 1u)
+        << "without one, one line and the end goes on";
+    Frames(80);
+    EXPECT_EQ(ends.size(), 1u);
+
+    engine->GetScene().BeginBatch();  // woken with its fields set, as a scene's are
+    auto* ads = game->gameObject().AddComponent<InterstitialAdManager>();
+    test::SetFields(*ads, {{"_androidAdUnitId", "Unit"}, {"_iOsAdUnitId", "Unit"}});
+    engine->GetScene().EndBatch();
+    ardo->Reset();
+    Frames(1);
+    log.Clear();
+    DieAt(25);
+    EXPECT_EQ(log.CountStartingWith("GameManager: no InterstitialAdManager"), 0u);
+    EXPECT_EQ(log.Count("Showing Ad: Unit") + log.Count("Ads are switched off; not showing Ad: Unit"), 1u);
 }
 
 TEST_F(EndOfRunTest, WithoutListenersOnBothEndEventsNoAdvertAndNoEnd) {
