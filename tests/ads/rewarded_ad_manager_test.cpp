@@ -76,8 +76,9 @@ TEST(RewardedAdManager, TheVideosEndGoesToTheWiring) {
 
 namespace {
 
-// The second-chance fixture (floor pieces, then gaps) with a rewarded video wired as the main scene
-// wires it: watched to the end, the runner goes back onto the piece it died over.
+// The second-chance fixture (floor pieces, then gaps; its controller asks for an interstitial at a
+// death) with a rewarded video wired as the main scene wires it: watched to the end, the runner goes
+// back onto the piece it died over.
 TEST(RewardedAdManager, AWatchedVideoPutsTheDeadRunnerBackOnItsPiece) {
     const test::LogCapture log;
     Tolvane::RegisterGameTypes();
@@ -110,13 +111,25 @@ TEST(RewardedAdManager, AWatchedVideoPutsTheDeadRunnerBackOnItsPiece) {
     Tolvane::Characters::Character* runner = game->MainCharacter();
     for (int i = 0; i < 1200 && !runner->IsDead(); ++i) engine.RunFrame();
     ASSERT_TRUE(runner->IsDead());
+    engine.RunFrame();
+
+    const auto pressReturn = [&] {
+        platform::input_test::Send(platform::input_test::KeyEvent("Return", true));
+        engine.RunFrame();
+        platform::input_test::Send(platform::input_test::KeyEvent("Return", false));
+        for (int i = 0; i < 3; ++i) engine.RunFrame();
+    };
+    // The death brings the interstitial; once it is closed, the end page would offer the video.
+    auto* service = engine.GetService<platform::LocalAdvertisingService>();
+    ASSERT_NE(service->Showing(), nullptr);
+    for (int i = 0; i < kSecond * 5 + 5; ++i) engine.RunFrame();
+    pressReturn();
+    ASSERT_EQ(service->Showing(), nullptr);
+    EXPECT_TRUE(respawns.empty()) << "an interstitial gives nothing";
 
     rewarded->ShowAd();
     for (int i = 0; i < kSecond * 10 + 5; ++i) engine.RunFrame();
-    platform::input_test::Send(platform::input_test::KeyEvent("Return", true));
-    engine.RunFrame();
-    platform::input_test::Send(platform::input_test::KeyEvent("Return", false));
-    for (int i = 0; i < 3; ++i) engine.RunFrame();
+    pressReturn();
     Tolvane::GameManager::OnCharacterRespawned -= respawned;
     Tolvane::GameManager::OnRewardLoaded -= offerGone;
 

@@ -20,8 +20,9 @@ namespace {
 
 using Json = nlohmann::json;
 
-// When the video is asked for: the run has started by then.
-constexpr int kAskFrame = 700;
+// When the video is asked for: while the world is still frozen at start, so that no death (and no
+// interstitial) can come before it.
+constexpr int kAskFrame = 60;
 constexpr int kVideoFrames = 600;  // the test service's 10 s rewarded video
 
 /// The frames at which `event` was raised, playing the main scene headless with `ads` and `script`.
