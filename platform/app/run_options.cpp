@@ -51,6 +51,8 @@ Options:
   --screenshot FILE      headless: write a PNG of the frame given by --screenshot-frame
   --screenshot-frame N   the frame to capture (default 0), before the last one played
   --autoplay             let a simple bot play
+  --ads MODE             the local test adverts: show, fail-load or fail-show (as an unreachable
+                         service would); default: show in a window, fail-load headless
 
 Every input is checked before any file is written; --trace, --log and --screenshot may not name
 the scene or the script.
@@ -118,6 +120,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(options.scriptPath)) return UsageError{"--script needs a file"};
         } else if (a == "--trace") {
             if (!value(options.tracePath)) return UsageError{"--trace needs a file or -"};
+        } else if (a == "--ads") {
+            if (!value(options.ads) || (options.ads != "show" && options.ads != "fail-load" && options.ads != "fail-show"))
+                return UsageError{"--ads needs show, fail-load or fail-show"};
         } else if (a == "--screenshot") {
             if (!value(options.screenshotPath)) return UsageError{"--screenshot needs a file"};
         } else if (a == "--screenshot-frame") {

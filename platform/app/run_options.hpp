@@ -21,6 +21,9 @@ struct RunOptions {
     std::string screenshotPath;
     long long screenshotFrame = 0;
     bool autoplay = false;
+    /// The local advertising service: "show" (test adverts), "fail-load" or "fail-show"; empty takes
+    /// "show" in a window and "fail-load" headless, where nobody could close an advert.
+    std::string ads;
 
     static constexpr long long kDefaultHeadlessFrames = 600;
 };
