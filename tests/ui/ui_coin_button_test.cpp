@@ -2,6 +2,7 @@
 #include "ui/ui_coin_button.hpp"
 
 #include "support/display_scene.hpp"
+#include "ui/ui_coin_text.hpp"
 
 namespace {
 
@@ -31,6 +32,26 @@ TEST_F(UICoinButtonTest, ShowAndHideUseTheKeptTarget) {
     EXPECT_EQ(engine->GetScene().FindWithTag("Coin"), nullptr);
     Call(*control, "show");
     EXPECT_TRUE(Object("CoinButton")->ActiveSelf());
+}
+
+TEST_F(UICoinButtonTest, ABoughtSecondChanceHidesTheButtonAndASecondTapBuysNothing) {
+    auto* control = Get<UICoinButton>("CoinButton");
+    auto* coins = Get<Tolvane::UI::UICoinText>("Coins");
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(coins, nullptr);
+    Frames(1);
+    CollectCoins(130);
+    DieAt(50);
+    AwaitEnd();
+    Call(*control, "setCoinButton");
+    ASSERT_TRUE(Object("CoinButton")->ActiveSelf());
+    game->useCoinsForRespawn();
+    EXPECT_EQ(coins->Text(), "x 30");
+    Call(*control, "setCoinButton");
+    EXPECT_FALSE(Object("CoinButton")->ActiveSelf());
+    game->useCoinsForRespawn();  // a second tap while the page closes
+    EXPECT_EQ(game->coin(), 30);
+    EXPECT_EQ(coins->Text(), "x 30");
 }
 
 }  // namespace
