@@ -15,8 +15,15 @@
 #include "terrain/default_block.hpp"
 #include "terrain/default_terrain_generator.hpp"
 #include "terrain/terrain_generation_settings.hpp"
+#include "ui/jump_controller.hpp"
+#include "ui/pause_on_focus_loss.hpp"
+#include "ui/ui_button.hpp"
+#include "ui/ui_end_screen_opener.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/ui_screen.hpp"
+#include "ui/ui_screen_key.hpp"
+#include "ui/ui_share_buttons.hpp"
+#include "ui/ui_sound_button.hpp"
 #include "ui/ui_window.hpp"
 #include "world/collectables/chest.hpp"
 #include "world/collectables/coin.hpp"
@@ -46,6 +53,13 @@ void RegisterGameTypes() {
     r.Register<UI::UIManager>("UIManager");
     r.Register<UI::UIScreen>("UIScreen");
     r.Register<UI::UIWindow>("UIWindow");
+    r.Register<UI::UIButton>("UIButton");
+    r.Register<UI::UISoundButton>("UISoundButton");
+    r.Register<UI::UIShareButtons>("UIShareButtons");
+    r.Register<UI::JumpController>("JumpController");
+    r.Register<UI::PauseOnFocusLoss>("PauseOnFocusLoss");
+    r.Register<UI::UIScreenKey>("UIScreenKey");
+    r.Register<UI::UIEndScreenOpener>("UIEndScreenOpener");
     // Terrain: the pieces, their settings asset and the generator.
     r.Register<TerrainGeneration::DefaultBlock>("DefaultBlock");
     r.Register<TerrainGeneration::BackgroundBlock>("BackgroundBlock");

@@ -51,6 +51,7 @@ Options:
   --screenshot FILE      headless: write a PNG of the frame given by --screenshot-frame
   --screenshot-frame N   the frame to capture (default 0), before the last one played
   --autoplay             let a simple bot play
+  --size WxH             headless: the picture's size in pixels (default 1280x720), such as 2340x1080
 
 Every input is checked before any file is written; --trace, --log and --screenshot may not name
 the scene or the script.
@@ -67,6 +68,18 @@ Exit status:
 }
 
 namespace {
+
+/// "1280x720": two whole numbers of pixels from 16 to 8192 each, joined by an x.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    long long w = 0, h = 0;
+    if (!ParseNumber(text.substr(0, x), w) || !ParseNumber(text.substr(x + 1), h)) return false;
+    if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
 
 /// What no single switch can say wrong on its own.
 std::optional<std::string> ProblemBetweenSwitches(const RunOptions& options) {
@@ -124,6 +137,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             long long n = 0;
             if (!value(v) || !ParseNumber(v, n) || n < 0) return UsageError{"--screenshot-frame needs a frame number"};
             options.screenshotFrame = n;
+        } else if (a == "--size") {
+            if (!value(v) || !ParseSize(v, options.width, options.height))
+                return UsageError{"--size needs a width and a height in pixels, such as 1280x720"};
         } else {
             return UsageError{"unknown option '" + a + "'"};
         }

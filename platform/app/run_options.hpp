@@ -21,6 +21,8 @@ struct RunOptions {
     std::string screenshotPath;
     long long screenshotFrame = 0;
     bool autoplay = false;
+    // The headless picture's size in pixels (a window opens at the scene's reference resolution).
+    int width = 1280, height = 720;
 
     static constexpr long long kDefaultHeadlessFrames = 600;
 };

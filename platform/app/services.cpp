@@ -14,6 +14,8 @@ namespace platform {
 std::optional<int> AddStandardServices(Engine& engine, const RunOptions& options, std::ostream& err) {
     RenderService::Options render;
     render.headless = options.headless;
+    render.width = options.width;
+    render.height = options.height;
     render.screenshotPath = options.screenshotPath;
     render.screenshotFrame = options.screenshotFrame;
     // Nobody sees the frames of a headless run but the one captured.

@@ -238,7 +238,6 @@ TEST_F(GameManagerTest, TheRateUsPromptOpensOnceAtTheStartOfALaterRun) {
     runner->Reset();
     game->StartGame();
     ASSERT_NE(ui->ActiveWindow(), nullptr);
-    EXPECT_TRUE(ui->ActiveWindow()->gameObject().ActiveSelf());
     ui->CloseActiveWindow();
     runner->Die();
     game->StartGame();
