@@ -28,6 +28,7 @@
 #include "ui/ui_high_score_text.hpp"
 #include "ui/ui_image_random.hpp"
 #include "ui/ui_last_score_text.hpp"
+#include "ui/ui_link.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/ui_new_best_image.hpp"
 #include "ui/ui_rewarded_video_button.hpp"
@@ -74,6 +75,7 @@ void RegisterGameTypes() {
     r.Register<UI::PauseOnFocusLoss>("PauseOnFocusLoss");
     r.Register<UI::UIScreenKey>("UIScreenKey");
     r.Register<UI::UIEndScreenOpener>("UIEndScreenOpener");
+    r.Register<UI::UILink>("UILink");
     // The score and coin displays, and the end screen's second-chance controls.
     r.Register<UI::UIText>("UIText");
     r.Register<UI::UIScoreText>("UIScoreText");

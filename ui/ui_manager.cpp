@@ -21,10 +21,8 @@ void UIManager::Awake() {
 
 void UIManager::Start() {
     if (m_IsDuplicate) return;
-    if (m_Screens.empty() || !m_Screens.front()) {
-        platform::Log("UIManager: no page 0 to open");
-        return;
-    }
+    // A scene without pages (a tool's, a test's) has nothing to show.
+    if (m_Screens.empty() || !m_Screens.front()) return;
     OpenScreen(m_Screens.front().Get());
 }
 

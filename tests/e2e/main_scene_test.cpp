@@ -16,9 +16,11 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Enter after the pit, and the length of the run.
-constexpr int kEnterFrame = 900;
-constexpr int kFrames = 1100;
+// Enter starts the run from the start page once the loading cover has gone; Enter again on the end
+// page after the pit runs again; the length of the run.
+constexpr int kStartFrame = 240;
+constexpr int kEnterFrame = 1000;
+constexpr int kFrames = 1200;
 // How far before the gap's edge the jump is pressed: the runner's jump clears the gap from there.
 constexpr float kJumpLead = 0.9f;
 
@@ -69,7 +71,8 @@ float GapEdge() {
 /// The first frame the runner is within `kJumpLead` of the gap's edge, from a run without a jump.
 int JumpFrame(const test::TempDir& dir) {
     Trace probe;
-    if (Play(dir, "probe", "", 800, probe) != 0) return -1;
+    if (Play(dir, "probe", "{\"frame\": " + std::to_string(kStartFrame) + ", \"key\": \"Return\"}\n", 900, probe) != 0)
+        return -1;
     const float pressAt = GapEdge() - kJumpLead;
     for (const Json& score : probe.Of("GameManager.OnScoreChanged"))
         if (score["args"][0].get<float>() >= pressAt) return score["frame"];
@@ -82,7 +85,8 @@ protected:
         dir = std::make_unique<test::TempDir>("e2e");
         jumpFrame = JumpFrame(*dir);
         std::ostringstream script;
-        script << "{\"frame\": " << jumpFrame << ", \"press\": \"Jump\"}\n"
+        script << "{\"frame\": " << kStartFrame << ", \"key\": \"Return\"}\n"
+               << "{\"frame\": " << jumpFrame << ", \"press\": \"Jump\"}\n"
                << "{\"frame\": " << jumpFrame + 1 << ", \"release\": \"Jump\"}\n"
                << "{\"frame\": " << kEnterFrame << ", \"key\": \"Return\"}\n";
         status = Play(*dir, "run", script.str(), kFrames, run);
@@ -152,7 +156,7 @@ TEST_F(MainSceneTest, ThePitKillsOnceAndEnterBringsBothBack) {
     EXPECT_TRUE(ragdollOff) << "the runner is alive again";
     bool zibboRunsAgain = false;
     for (const Json& l : run.Of("GameManager.zibboIsMoving"))
-        if (l["frame"].get<long long>() > kEnterFrame && l["args"][0] == true) zibboRunsAgain = true;
+        if (l["frame"].get<long long>() >= kEnterFrame && l["args"][0] == true) zibboRunsAgain = true;
     EXPECT_TRUE(zibboRunsAgain) << "the second character is back and opens the new run";
 }
 
