@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scene_run.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -24,28 +25,10 @@ constexpr int kFrames = 1200;
 // How far before the gap's edge the jump is pressed: the runner's jump clears the gap from there.
 constexpr float kJumpLead = 0.9f;
 
-struct Trace {
-    std::vector<Json> lines;
+using test::Trace;
 
-    std::vector<Json> Of(const std::string& event, const std::string& object = {}) const {
-        std::vector<Json> out;
-        for (const Json& l : lines)
-            if (l["event"] == event && (object.empty() || l.value("object", "") == object)) out.push_back(l);
-        return out;
-    }
-};
-
-/// Plays the main scene headless with `script`; the status, and the trace read back.
 int Play(const test::TempDir& dir, const std::string& name, const std::string& script, int frames, Trace& trace) {
-    const std::string scriptPath = dir.Write(name + ".jsonl", script);
-    const std::string tracePath = dir / (name + "-trace.jsonl");
-    const std::string command = std::string(ARDO_RUN_EXE) + " --headless --seed 1 --frames " + std::to_string(frames) +
-                                " --script " + scriptPath + " --trace " + tracePath + " --log " + dir / (name + ".log") +
-                                " > /dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream in(tracePath);
-    for (std::string line; std::getline(in, line);) trace.lines.push_back(Json::parse(line));
-    return status;
+    return test::PlayMainScene(dir, name, script, frames, trace);
 }
 
 /// The x where the ground before the gap ends, read from the authored scene.
