@@ -108,7 +108,9 @@ TEST_F(PagesTest, TouchesAloneStartPauseResumeJumpAndRunAgain) {
 
 TEST_F(PagesTest, LosingTheFocusPausesAndOnlyThePlayerResumes) {
     test::Trace run;
-    const std::string script = Key(kStart, "Return") + Focus(380, false) + Focus(420, true) + Key(600, "Return");
+    // Lost on the loading cover: no run to pause. Space runs from the start page as Enter does.
+    const std::string script = Focus(100, false) + Focus(130, true) + Key(kStart, "Space") + Focus(380, false) +
+                               Focus(420, true) + Key(600, "Return");
     ASSERT_EQ(test::PlayMainScene(*dir, "focus", script, 700, run), 0);
     ExpectPausedAt(run, {380});
     EXPECT_EQ(ScoresBetween(run, 381, 600), 0) << "the focus coming back resumes nothing";
