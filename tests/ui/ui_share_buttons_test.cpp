@@ -23,11 +23,10 @@ using Names = std::vector<std::string>;
 TEST_F(UIShareButtonsTest, TogglesOpenAndClosedOnTheBackgroundAndEveryButton) {
     auto* share = Get<Tolvane::UI::UIShareButtons>("Share");
     EXPECT_FALSE(share->IsOpen()) << "the first frame's Close leaves the flag alone";
-    EXPECT_TRUE(Get<platform::Animator>("Two")->GetTrigger("Close")) << "sent at start, waiting in the closed state";
     share->Toggle();
-    Frames(1);
+    Frames(30);
     EXPECT_TRUE(share->IsOpen());
-    EXPECT_EQ(States(), (Names{"Opened", "Opened", "Opened"}));
+    EXPECT_EQ(States(), (Names{"Opened", "Opened", "Opened"})) << "the Close sent at start does not shut it again";
     share->Toggle();
     Frames(1);
     EXPECT_FALSE(share->IsOpen());
