@@ -9,19 +9,27 @@
 #include "ui/one_shot.hpp"
 
 namespace Tolvane::UI {
+namespace {
+
+/// The animator plays the move to `open`; a page without one (a tool's, a test's) skips it.
+void Play(platform::Animator* animator, bool open) {
+    if (!animator) return;
+    animator->SetEnabled(true);
+    animator->SetBool("Open", open);
+}
+
+}  // namespace
 
 void UIScreen::Open() {
     OnOpen.Raise();
     m_OnOpen.Raise();
-    if (m_Animator) m_Animator->SetEnabled(true);
-    if (m_Animator) m_Animator->SetBool("Open", true);
+    Play(m_Animator.Get(), true);
 }
 
 void UIScreen::Close() {
     OnClose.Raise();
     m_OnClose.Raise();
-    if (m_Animator) m_Animator->SetEnabled(true);
-    if (m_Animator) m_Animator->SetBool("Open", false);
+    Play(m_Animator.Get(), false);
 }
 
 void UIScreen::Opened() {

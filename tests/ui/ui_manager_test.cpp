@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/game_types.hpp"
+#include "platform/anim/animator.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/ui/ui_group.hpp"
@@ -150,6 +151,21 @@ TEST_F(UIManagerTest, FinishEventsAreOneShotTheOthersStay) {
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(changes, 4);
+}
+
+TEST_F(UIManagerTest, APageRestsWithItsAnimatorOffAndWakesItToMove) {
+    platform::GameObject& object = screens[0]->gameObject();
+    auto* animator = object.AddComponent<platform::Animator>();
+    test::SetFields(*screens[0], {{"m_Animator", "#A"}});
+    screens[0]->Opened();
+    EXPECT_FALSE(animator->Enabled()) << "at rest in the open pose";
+    screens[0]->Close();
+    EXPECT_TRUE(animator->Enabled());
+    screens[0]->Closed();
+    EXPECT_TRUE(animator->Enabled()) << "a closed page keeps its animator on";
+    screens[0]->Opened();
+    screens[0]->Open();
+    EXPECT_TRUE(animator->Enabled());
 }
 
 TEST_F(UIManagerTest, WindowsStackWithoutClosingEachOther) {
