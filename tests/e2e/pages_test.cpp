@@ -95,7 +95,7 @@ TEST_F(PagesTest, TouchesAloneStartPauseResumeJumpAndRunAgain) {
     // Play in the middle, the pause button at the top right, Resume on the pause page, the jump button
     // at the bottom right, "Run again" at the foot of the end page.
     const std::string script =
-        Tap(kStart, 640, 370) + Tap(400, 1202, 78) + Tap(460, 640, 380) + Tap(520, 1132, 572) + Tap(1500, 640, 646);
+        Tap(kStart, 640, 335) + Tap(400, 1202, 78) + Tap(460, 640, 380) + Tap(520, 1132, 572) + Tap(1500, 640, 646);
     ASSERT_EQ(test::PlayMainScene(*dir, "touches", script, 1600, run), 0);
     EXPECT_EQ(run.ObjectsOf("UiButton.Click"), (Names{"Play", "PauseButton", "Resume", "Restart"}));
     ExpectPausedAt(run, {402});
