@@ -770,7 +770,7 @@ def beam_art(width):
 # ---------------------------------------------------------------------------------------------
 
 def start_piece():
-    # The runner starts at x 3 and the second character at 18: the ground is flat from left of x 0
+    # The runner starts at x 3 and the second character at 20.5: the ground is flat from left of x 0
     # (where the camera first looks) to past x 37, where the second character leaves the run (it never
     # jumps), but for a small gap behind it that teaches the jump with a sign and coins that show the
     # path; then a low spike pair to try it again.
