@@ -21,8 +21,22 @@
 #include "terrain/default_block.hpp"
 #include "terrain/default_terrain_generator.hpp"
 #include "terrain/terrain_generation_settings.hpp"
+#include "ui/ui_coin_button.hpp"
+#include "ui/ui_coin_image.hpp"
+#include "ui/ui_coin_text.hpp"
+#include "ui/ui_end_game_coin_image.hpp"
+#include "ui/ui_end_game_coin_text.hpp"
+#include "ui/ui_end_game_score_text.hpp"
+#include "ui/ui_high_score_text.hpp"
+#include "ui/ui_image_random.hpp"
+#include "ui/ui_last_score_text.hpp"
 #include "ui/ui_manager.hpp"
+#include "ui/ui_new_best_image.hpp"
+#include "ui/ui_rewarded_video_button.hpp"
+#include "ui/ui_score_text.hpp"
 #include "ui/ui_screen.hpp"
+#include "ui/ui_second_chance_panel.hpp"
+#include "ui/ui_text.hpp"
 #include "ui/ui_window.hpp"
 #include "world/collectables/chest.hpp"
 #include "world/collectables/coin.hpp"
@@ -52,6 +66,21 @@ void RegisterGameTypes() {
     r.Register<UI::UIManager>("UIManager");
     r.Register<UI::UIScreen>("UIScreen");
     r.Register<UI::UIWindow>("UIWindow");
+    // The score and coin displays, and the end screen's second-chance controls.
+    r.Register<UI::UIText>("UIText");
+    r.Register<UI::UIScoreText>("UIScoreText");
+    r.Register<UI::UIHighScoreText>("UIHighScoreText");
+    r.Register<UI::UILastScoreText>("UILastScoreText");
+    r.Register<UI::UIEndGameScoreText>("UIEndGameScoreText");
+    r.Register<UI::UICoinText>("UICoinText");
+    r.Register<UI::UIEndGameCoinText>("UIEndGameCoinText");
+    r.Register<UI::UICoinImage>("UICoinImage");
+    r.Register<UI::UIEndGameCoinImage>("UIEndGameCoinImage");
+    r.Register<UI::UIImageRandom>("UIImageRandom");
+    r.Register<UI::UICoinButton>("UICoinButton");
+    r.Register<UI::UIRewardedVideoButton>("UIRewardedVideoButton");
+    r.Register<UI::UISecondChancePanel>("UISecondChancePanel");
+    r.Register<UI::UINewBestImage>("UINewBestImage");
     // Terrain: the pieces, their settings asset and the generator.
     r.Register<TerrainGeneration::DefaultBlock>("DefaultBlock");
     r.Register<TerrainGeneration::BackgroundBlock>("BackgroundBlock");

@@ -5,6 +5,7 @@
 #include "platform/core/scene.hpp"
 #include "platform/core/time.hpp"
 #include "platform/core/transform.hpp"
+#include "platform/input/key_shortcut.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/ui_button.hpp"
 #include "platform/ui/ui_group.hpp"
@@ -60,13 +61,15 @@ TestAdvertPage* TestAdvertPage::Open(Kind kind, const std::string& adUnit, doubl
 }
 
 void TestAdvertPage::Build(const std::string& adUnit) {
-    // Covering the game's own interface keeps its keys and presses from reaching the pages under the
-    // advert, as a real full-screen advert in front of the game would.
+    // Covering the game's own interface keeps its keys and presses from reaching the pages and the
+    // shortcuts under the advert, as a real full-screen advert in front of the game would.
     for (GameObject* object : scene().AllObjects()) {
-        auto* other = object->GetComponent<Canvas>();
-        if (other && other->Enabled() && &other->gameObject() != &gameObject()) {
-            other->SetEnabled(false);
-            m_covered.emplace_back(other);
+        for (Component* other : {static_cast<Component*>(object->GetComponent<Canvas>()),
+                                 static_cast<Component*>(object->GetComponent<KeyShortcut>())}) {
+            if (other && other->Enabled()) {
+                other->SetEnabled(false);
+                m_covered.emplace_back(other);
+            }
         }
     }
     m_canvas = gameObject().AddComponent<Canvas>();
@@ -145,8 +148,8 @@ void TestAdvertPage::End(AdsShowCompletionState state) {
 }
 
 void TestAdvertPage::OnDestroy() {
-    for (const Ref<Canvas>& canvas : m_covered)
-        if (Canvas* c = canvas.Get()) c->SetEnabled(true);
+    for (const Ref<Component>& covered : m_covered)
+        if (Component* c = covered.Get()) c->SetEnabled(true);
     m_covered.clear();
     if (!m_ended) {
         m_ended = true;

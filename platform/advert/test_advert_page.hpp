@@ -1,5 +1,6 @@
 // The full-screen page the local test service shows for an advert: it says it is a test, counts down
-// and then offers a close button. While it is up it is the only interface that takes input.
+// and then offers a close button. While it is up it is the only interface that takes input: the
+// game's canvases and key shortcuts are switched off until it goes.
 #pragma once
 
 #include <functional>
@@ -49,7 +50,7 @@ private:
     Ref<UiText> m_countdown;
     Ref<UiButton> m_close;
     Ref<UiImage> m_progress;
-    std::vector<Ref<Canvas>> m_covered;  // the other canvases, switched off while the page is up
+    std::vector<Ref<Component>> m_covered;  // the game's canvases and shortcuts, off while the page is up
 };
 
 }  // namespace platform

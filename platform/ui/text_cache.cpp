@@ -144,6 +144,9 @@ TextTexture TextCache::Get(const std::string& text, int pixelSize) {
 
 TextTexture TextCache::Render(TTF_Font* font, const std::string& text, Entry& entry) {
     ++m_renders;
+    // A UTF-8 continuation byte (10xxxxxx) never starts a code point.
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++m_glyphRenders;
     // White, so that drawing can colour and fade it without another rendering.
     SurfacePtr surface(m_ttf->TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255}));
     if (!surface) return {};

@@ -47,6 +47,9 @@ public:
 
     /// Texts rendered since the start, and kept now.
     std::size_t Renders() const { return m_renders; }
+    /// Glyphs (the code points of the texts) rendered since the start: what a text that changes costs,
+    /// and what one that does not must never cost again.
+    std::size_t GlyphRenders() const { return m_glyphRenders; }
     std::size_t Kept() const;
     /// Whether `text` at `pixelSize` is kept now.
     bool Has(const std::string& text, int pixelSize) const;
@@ -77,6 +80,7 @@ private:
     std::vector<Size> m_sizes;
     long long m_frame = 0;
     std::size_t m_renders = 0;
+    std::size_t m_glyphRenders = 0;
 };
 
 }  // namespace platform

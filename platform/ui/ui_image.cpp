@@ -23,6 +23,25 @@ UiBox SpriteExtent(const Sprite& sprite) {
     return {mesh.minX, mesh.minY, mesh.maxX - mesh.minX, mesh.maxY - mesh.minY};
 }
 
+// A picture drawn texel for texel at (x, y): its fully opaque core copied without blending (most of
+// a button's pixels, and blending is what a software renderer spends its time on), and only the four
+// strips around it blended, as the world's sprites are drawn.
+void DrawWithOpaqueCore(SDL_Renderer* renderer, const SpriteTexture& picture, int x, int y, Color tint) {
+    const int cx0 = picture.coreX, cy0 = picture.coreY;
+    const int cx1 = cx0 + picture.coreWidth, cy1 = cy0 + picture.coreHeight;
+    const int w = picture.width, h = picture.height;
+    SDL_SetTextureColorMod(picture.core, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
+    const SDL_Rect core{x + cx0, y + cy0, picture.coreWidth, picture.coreHeight};
+    SDL_RenderCopy(renderer, picture.core, nullptr, &core);
+    SDL_SetTextureColorMod(picture.core, 255, 255, 255);
+    const SDL_Rect strips[] = {{0, 0, w, cy0}, {0, cy1, w, h - cy1}, {0, cy0, cx0, cy1 - cy0}, {cx1, cy0, w - cx1, cy1 - cy0}};
+    for (const SDL_Rect& source : strips) {
+        if (source.w <= 0 || source.h <= 0) continue;
+        const SDL_Rect target{x + source.x, y + source.y, source.w, source.h};
+        SDL_RenderCopy(renderer, picture.texture, &source, &target);
+    }
+}
+
 }  // namespace
 
 void FillBox(const UiDrawContext& context, const UiBox& box, Color color) {
@@ -60,9 +79,22 @@ void DrawSpriteInBox(const UiDrawContext& context, const Sprite& sprite, const U
     const SDL_FRect dst{std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
     // The picture is shared with the world's drawing, which colours vertices, not the texture: the
     // texture's own tint is put back at once.
+    const Uint8 alpha = ToByte(tint.a);
     SDL_SetTextureColorMod(picture->texture, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
-    SDL_SetTextureAlphaMod(picture->texture, ToByte(tint.a));
-    SDL_RenderCopyF(context.renderer, picture->texture, nullptr, &dst);
+    SDL_SetTextureAlphaMod(picture->texture, alpha);
+    const bool texelForTexel = std::abs(dst.w - static_cast<float>(picture->width)) < 0.01f &&
+                               std::abs(dst.h - static_cast<float>(picture->height)) < 0.01f;
+    if (texelForTexel) {
+        // On whole pixels, so that the picture is copied as it is, never resampled.
+        const SDL_Rect whole{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)),
+                             picture->width, picture->height};
+        if (alpha == 255 && picture->HasCore())
+            DrawWithOpaqueCore(context.renderer, *picture, whole.x, whole.y, tint);
+        else
+            SDL_RenderCopy(context.renderer, picture->texture, nullptr, &whole);
+    } else {
+        SDL_RenderCopyF(context.renderer, picture->texture, nullptr, &dst);
+    }
     SDL_SetTextureColorMod(picture->texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(picture->texture, 255);
 }

@@ -5,11 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ads/read_text.hpp"
+#include "characters/character.hpp"
+#include "game/game_manager.hpp"
+#include "game/game_types.hpp"
+#include "platform/app/services.hpp"
+#include "platform/core/random.hpp"
+#include "platform/input/input_test_support.hpp"
+#include "platform/reflect/loader.hpp"
 #include "support/ad_scene.hpp"
+#include "support/game_engine.hpp"
+#include "support/log_capture.hpp"
+#include "support/probe.hpp"
+#include "support/set_fields.hpp"
 
 namespace {
 
@@ -58,6 +70,75 @@ TEST(RewardedAdManager, TheVideosEndGoesToTheWiring) {
         // one loaded kept).
         EXPECT_EQ(scene.service->IsReady("Rewarded_Android"), c.outcome != Outcome::FailLoading);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The second-chance fixture (floor pieces, then gaps; its controller asks for an interstitial at a
+// death) with a rewarded video wired as the main scene wires it: watched to the end, the runner goes
+// back onto the piece it died over.
+TEST(RewardedAdManager, AWatchedVideoPutsTheDeadRunnerBackOnItsPiece) {
+    const test::LogCapture log;
+    Tolvane::RegisterGameTypes();
+    test::RegisterTestTypes();
+    platform::Random::Seed(1);
+    platform::Engine engine(platform::Clock::Fixed(1.0 / 60));
+    platform::RunOptions options;
+    options.headless = true;
+    options.ads = "show";
+    std::ostringstream err;
+    ASSERT_FALSE(platform::AddStandardServices(engine, options, err)) << err.str();
+    platform::ContentLoader loader(engine.GetScene(), test::FixturesDir());
+    loader.LoadScene(test::FixturesDir() + "/scenes/second_chance.scene.json");
+    ReadText::ShowAdsTest = true;
+    auto* rewarded = engine.GetScene().CreateObject("Ads")->AddComponent<RewardedAdManager>();
+    test::SetFields(*rewarded, {{"m_OnVideoCompleted", {{{"target", "#GameManager"}, {"call", "RespawnMainCharacter"}}}},
+                                {"m_OnVideoClosed", {{{"target", "#GameManager"}, {"call", "rewardedVideoClosed"}}}}});
+    auto* game = Tolvane::GameManager::Singleton();
+    ASSERT_NE(game, nullptr);
+    game->setZibboIsMoving(false);
+    game->StartGame();
+
+    std::vector<platform::Vector2> respawns;
+    int offers = 0;
+    // Kept, so that the very handlers subscribed are the ones taken off the static events.
+    const platform::Handler<float, float> respawned([&](float x, float y) { respawns.push_back({x, y}); });
+    const platform::Handler<> offerGone([&] { ++offers; });
+    Tolvane::GameManager::OnCharacterRespawned += respawned;
+    Tolvane::GameManager::OnRewardLoaded += offerGone;
+    Tolvane::Characters::Character* runner = game->MainCharacter();
+    for (int i = 0; i < 1200 && !runner->IsDead(); ++i) engine.RunFrame();
+    ASSERT_TRUE(runner->IsDead());
+    engine.RunFrame();
+
+    const auto pressReturn = [&] {
+        platform::input_test::Send(platform::input_test::KeyEvent("Return", true));
+        engine.RunFrame();
+        platform::input_test::Send(platform::input_test::KeyEvent("Return", false));
+        for (int i = 0; i < 3; ++i) engine.RunFrame();
+    };
+    // The death brings the interstitial; once it is closed, the end page would offer the video.
+    auto* service = engine.GetService<platform::LocalAdvertisingService>();
+    ASSERT_NE(service->Showing(), nullptr);
+    for (int i = 0; i < kSecond * 5 + 5; ++i) engine.RunFrame();
+    pressReturn();
+    ASSERT_EQ(service->Showing(), nullptr);
+    EXPECT_TRUE(respawns.empty()) << "an interstitial gives nothing";
+
+    rewarded->ShowAd();
+    for (int i = 0; i < kSecond * 10 + 5; ++i) engine.RunFrame();
+    pressReturn();
+    Tolvane::GameManager::OnCharacterRespawned -= respawned;
+    Tolvane::GameManager::OnRewardLoaded -= offerGone;
+
+    ASSERT_EQ(respawns.size(), 1u);
+    EXPECT_FALSE(runner->IsDead());
+    EXPECT_NEAR(respawns[0].y, 2.56f, 1e-4f) << "2.56 above the floor piece";
+    EXPECT_EQ(offers, 1);
+    engine.Shutdown();
+    ReadText::ShowAdsTest = false;
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ AdScene::AdScene(const Options& options) {
         std::make_unique<platform::InputService>(platform::InputService::Settings{.openControllers = false}));
     platform::RenderService::Options renderOptions;
     renderOptions.headless = true;
+    renderOptions.width = options.width;
+    renderOptions.height = options.height;
     renderOptions.screenshotPath = options.screenshotPath;
     renderOptions.screenshotFrame = options.screenshotFrame;
     renderOptions.drawEveryFrame = false;

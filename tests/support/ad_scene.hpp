@@ -20,6 +20,7 @@ public:
         platform::LocalAdvertisingService::Outcome outcome = platform::LocalAdvertisingService::Outcome::Deliver;
         double interstitialLength = 5;
         double rewardedLength = 10;
+        int width = 1280, height = 720;  // the picture's pixels
         std::string screenshotPath;
         long long screenshotFrame = 0;
     };
@@ -33,7 +34,7 @@ public:
     void Frames(int n);
     /// One frame with the key pressed, one with it released.
     void Key(const std::string& name);
-    /// A mouse press and release at a pixel of the 1280 x 720 picture (y down), a frame each.
+    /// A mouse press and release at a pixel of the picture (y down), a frame each.
     void Click(int x, int y);
     template <class T>
     T* Find(const std::string& object);

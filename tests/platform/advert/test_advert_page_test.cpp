@@ -7,12 +7,14 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "ads/interstitial_ad_manager.hpp"
 #include "ads/read_text.hpp"
 #include "ads/rewarded_ad_manager.hpp"
 #include "platform/render/png.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/layout.hpp"
 #include "platform/ui/ui_text.hpp"
 #include "support/ad_scene.hpp"
 #include "support/temp_dir.hpp"
@@ -25,7 +27,7 @@ using test::AdScene;
 constexpr int kSecond = 60;  // frames
 
 // The fixture's game button sits in the middle of the picture; the page's close button in the
-// top-right corner once the countdown is over.
+// top-right corner once the countdown is over (pixels of the 1280 x 720 picture).
 constexpr int kGameButtonX = 640, kGameButtonY = 360;
 constexpr int kCloseX = 1150, kCloseY = 65;
 
@@ -108,30 +110,46 @@ TEST(TestAdvertPage, ARewardedVideoClosedEarlyIsSkipped) {
     EXPECT_EQ(scene.service->Showing(), nullptr);
 }
 
-TEST(TestAdvertPage, TheTestInterstitialReadsAsATestAdvert) {
+TEST(TestAdvertPage, TheTestInterstitialFillsTheDrawingAreaWithItsCloseButtonInTheCorner) {
     const test::TempDir dir("test_advert_page");
-    const std::string shot = dir / "interstitial.png";
-    AdScene scene({.interstitialLength = 1, .screenshotPath = shot, .screenshotFrame = 3 + 1 + kSecond + 2});
-    ASSERT_TRUE(scene.Ready());
-    ASSERT_NE(ShowInterstitial(scene), nullptr);
-    scene.Frames(kSecond + 3);
-    ASSERT_TRUE(scene.render->ScreenshotWritten()) << scene.render->ScreenshotError();
-    std::string error;
-    const std::optional<platform::Image> image = platform::ReadPng(shot, error);
-    ASSERT_TRUE(image) << error;
-    const auto pixel = [&](int x, int y) {
-        const std::size_t at = (static_cast<std::size_t>(y) * image->width + x) * 4;
-        return std::array<int, 3>{image->rgba[at], image->rgba[at + 1], image->rgba[at + 2]};
-    };
-    for (const auto& corner : {pixel(5, 714), pixel(1274, 714), pixel(5, 200)}) {
-        EXPECT_NEAR(corner[0], 23, 2) << "the page's backdrop covers the whole picture";
-        EXPECT_NEAR(corner[1], 28, 2);
-        EXPECT_NEAR(corner[2], 43, 2);
+    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{1024, 768}, std::pair{2340, 1080}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const std::string shot = dir / ("interstitial-" + std::to_string(width) + ".png");
+        AdScene scene({.interstitialLength = 1,
+                       .width = width,
+                       .height = height,
+                       .screenshotPath = shot,
+                       .screenshotFrame = 3 + 1 + kSecond + 2});
+        ASSERT_TRUE(scene.Ready());
+        ASSERT_NE(ShowInterstitial(scene), nullptr);
+        scene.Frames(kSecond + 3);
+        ASSERT_TRUE(scene.render->ScreenshotWritten()) << scene.render->ScreenshotError();
+        std::string error;
+        const std::optional<platform::Image> image = platform::ReadPng(shot, error);
+        ASSERT_TRUE(image) << error;
+        ASSERT_EQ(image->width, width);
+        const auto pixel = [&](float x, float y) {
+            const std::size_t at =
+                (static_cast<std::size_t>(y) * image->width + static_cast<std::size_t>(x)) * 4;
+            return std::array<int, 3>{image->rgba[at], image->rgba[at + 1], image->rgba[at + 2]};
+        };
+        // The page fills the drawing area (the letterbox's bars, if any, stay outside it).
+        const platform::PixelRect area = scene.render->DrawingArea();
+        const float x0 = static_cast<float>(area.x), y0 = static_cast<float>(area.y);
+        const float w = static_cast<float>(area.w), h = static_cast<float>(area.h);
+        for (const auto& corner : {pixel(x0 + 4, y0 + h - 4), pixel(x0 + w - 4, y0 + h - 4), pixel(x0 + 4, y0 + h / 3)}) {
+            EXPECT_NEAR(corner[0], 23, 2) << "the page's backdrop covers the whole drawing area";
+            EXPECT_NEAR(corner[1], 28, 2);
+            EXPECT_NEAR(corner[2], 43, 2);
+        }
+        // The close button (180 x 70 units, 40 in from the right and 30 down) scales with the
+        // canvas; this is its face left of the label.
+        const float unit = platform::CanvasScale({w, h}, {1280, 720}, 0.5f);
+        const auto face = pixel(x0 + w - 210 * unit, y0 + 40 * unit);
+        EXPECT_GT(face[0], 200);
+        EXPECT_GT(face[1], 150);
+        EXPECT_LT(face[2], 100);
     }
-    const auto close = pixel(kCloseX - 80, kCloseY - 25);  // the close button's face, clear of its label
-    EXPECT_GT(close[0], 200);
-    EXPECT_GT(close[1], 150);
-    EXPECT_LT(close[2], 100);
 }
 
 }  // namespace

@@ -237,6 +237,7 @@ TEST_F(CanvasTest, AnUnchangedTextIsRenderedOnceAcrossFrames) {
     ASSERT_NE(canvas->Texts(), nullptr);
     ASSERT_TRUE(canvas->Texts()->HasFont()) << "fonts-dejavu-core is a dependency";
     EXPECT_EQ(canvas->Texts()->Renders(), 1u);
+    EXPECT_EQ(canvas->Texts()->GlyphRenders(), 5u);
 
     text->SetColor({1, 0, 0, 0.5f});
     for (int i = 0; i < 5; ++i) Frame();
@@ -248,6 +249,10 @@ TEST_F(CanvasTest, AnUnchangedTextIsRenderedOnceAcrossFrames) {
     text->SetText("123 m");
     Frame();
     EXPECT_EQ(canvas->Texts()->Renders(), 2u) << "a text seen lately is still kept";
+    EXPECT_EQ(canvas->Texts()->GlyphRenders(), 10u);
+    text->SetText("x 12 \u00b7 \u20ac");
+    Frame();
+    EXPECT_EQ(canvas->Texts()->GlyphRenders(), 18u) << "glyphs are code points, not bytes";
 }
 
 TEST_F(CanvasTest, AMissingFontIsOneLineAndNoTextWithoutACrash) {
@@ -334,6 +339,42 @@ TEST_F(CanvasTest, PressedDisabledAndFocusedButtonsLookTheirPart) {
     EXPECT_EQ(red(1100, 360), 255) << "focused keeps its colour's red";
     EXPECT_EQ(red(1100 - 104, 360), 255) << "focused: drawn larger than its 200 units";
     EXPECT_EQ(red(500 - 104, 360), 0) << "the others keep their size";
+}
+
+TEST_F(CanvasTest, AnOpaqueImageDrawsAsItsFullyBlendedSelfDoes) {
+    // At full alpha an image's opaque middle is copied and only its rim blended; one a hair short of
+    // full alpha is blended whole. Side by side on the same pixel grid the two must match.
+    const test::TempDir dir("ui_core");
+    Start(1280, 720, dir / "core.png", 2);
+    std::string error;
+    std::unique_ptr<Sprite> disc = LoadSpriteFile(kSprites + "/disc.json", error);
+    ASSERT_TRUE(disc) << error;
+    Add<UiImage>("Backdrop", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}})->SetColor({0.9f, 0.5f, 0.1f, 1});
+    UiImage* copied = Add<UiImage>("Copied", {{0, 0}, {0, 0}, {0.5f, 0.5f}, {301, 301}, {320, 360}});
+    UiImage* blended = Add<UiImage>("Blended", {{0, 0}, {0, 0}, {0.5f, 0.5f}, {301, 301}, {960, 360}});
+    copied->SetSprite(disc.get());
+    blended->SetSprite(disc.get());
+    copied->SetColor({1, 0.8f, 1, 1});
+    blended->SetColor({1, 0.8f, 1, 254.0f / 255});
+    for (int i = 0; i < 3; ++i) Frame();
+    ASSERT_TRUE(render->ScreenshotWritten()) << render->ScreenshotError();
+    const std::optional<Image> image = ReadPng(dir / "core.png", error);
+    ASSERT_TRUE(image) << error;
+    const auto at = [&](int x, int y, int c) {
+        return static_cast<int>(image->rgba[(static_cast<std::size_t>(y) * image->width + x) * 4 + c]);
+    };
+    int worst = 0, differing = 0;
+    for (int y = 190; y < 530; ++y)
+        for (int x = 150; x < 490; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const int d = std::abs(at(x, y, c) - at(x + 640, y, c));
+                worst = std::max(worst, d);
+                differing += d > 2;
+            }
+    EXPECT_LE(worst, 3) << differing << " channel values differ by more than 2";
+    EXPECT_NEAR(at(320, 360, 2), 255, 1) << "the middle is the disc's blue";
+    EXPECT_NEAR(at(320, 360, 1), 0, 1) << "tinted";
+    EXPECT_NEAR(at(155, 195, 0), 230, 1) << "the corner shows the backdrop";
 }
 
 /// A start page's look: a title, a red button with a label, on the world's background colour.

@@ -1,0 +1,16 @@
+// The best distance since launch, as a length; it keeps its authored text until the first score change.
+#pragma once
+
+#include "platform/ui/ui_text.hpp"
+
+namespace Tolvane::UI {
+
+class UIHighScoreText : public platform::UiText {
+public:
+    void Awake() override;
+
+private:
+    void GameManager_OnScoreChanged(float newScore, float highScore, float lastScore);
+};
+
+}  // namespace Tolvane::UI

@@ -1,0 +1,16 @@
+// The distance of the last finished run, as a length; authored text until the first score change.
+#pragma once
+
+#include "platform/ui/ui_text.hpp"
+
+namespace Tolvane::UI {
+
+class UILastScoreText : public platform::UiText {
+public:
+    void Awake() override;
+
+private:
+    void GameManager_OnScoreChanged(float newScore, float highScore, float lastScore);
+};
+
+}  // namespace Tolvane::UI
