@@ -21,21 +21,29 @@
 #include "terrain/default_block.hpp"
 #include "terrain/default_terrain_generator.hpp"
 #include "terrain/terrain_generation_settings.hpp"
+#include "ui/jump_controller.hpp"
+#include "ui/pause_on_focus_loss.hpp"
+#include "ui/ui_button.hpp"
 #include "ui/ui_coin_button.hpp"
 #include "ui/ui_coin_image.hpp"
 #include "ui/ui_coin_text.hpp"
 #include "ui/ui_end_game_coin_image.hpp"
 #include "ui/ui_end_game_coin_text.hpp"
 #include "ui/ui_end_game_score_text.hpp"
+#include "ui/ui_end_screen_opener.hpp"
 #include "ui/ui_high_score_text.hpp"
 #include "ui/ui_image_random.hpp"
 #include "ui/ui_last_score_text.hpp"
+#include "ui/ui_link.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/ui_new_best_image.hpp"
 #include "ui/ui_rewarded_video_button.hpp"
 #include "ui/ui_score_text.hpp"
 #include "ui/ui_screen.hpp"
+#include "ui/ui_screen_key.hpp"
 #include "ui/ui_second_chance_panel.hpp"
+#include "ui/ui_share_buttons.hpp"
+#include "ui/ui_sound_button.hpp"
 #include "ui/ui_text.hpp"
 #include "ui/ui_window.hpp"
 #include "world/collectables/chest.hpp"
@@ -66,6 +74,14 @@ void RegisterGameTypes() {
     r.Register<UI::UIManager>("UIManager");
     r.Register<UI::UIScreen>("UIScreen");
     r.Register<UI::UIWindow>("UIWindow");
+    r.Register<UI::UIButton>("UIButton");
+    r.Register<UI::UISoundButton>("UISoundButton");
+    r.Register<UI::UIShareButtons>("UIShareButtons");
+    r.Register<UI::JumpController>("JumpController");
+    r.Register<UI::PauseOnFocusLoss>("PauseOnFocusLoss");
+    r.Register<UI::UIScreenKey>("UIScreenKey");
+    r.Register<UI::UIEndScreenOpener>("UIEndScreenOpener");
+    r.Register<UI::UILink>("UILink");
     // The score and coin displays, and the end screen's second-chance controls.
     r.Register<UI::UIText>("UIText");
     r.Register<UI::UIScoreText>("UIScoreText");

@@ -2,12 +2,12 @@
 // player owns enough coins for a second chance.
 #pragma once
 
-#include "platform/ui/ui_button.hpp"
+#include "ui/ui_button.hpp"
 #include "ui/tagged_toggle.hpp"
 
 namespace Tolvane::UI {
 
-class UICoinButton : public TaggedToggle<platform::UiButton> {
+class UICoinButton : public TaggedToggle<UIButton> {
 public:
     static constexpr const char* TAG = "Coin";
     UICoinButton() : TaggedToggle(TAG) {}

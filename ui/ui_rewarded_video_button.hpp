@@ -2,12 +2,12 @@
 // itself once a rewarded video has closed.
 #pragma once
 
-#include "platform/ui/ui_button.hpp"
+#include "ui/ui_button.hpp"
 #include "ui/tagged_toggle.hpp"
 
 namespace Tolvane::UI {
 
-class UIRewardedVideoButton : public TaggedToggle<platform::UiButton> {
+class UIRewardedVideoButton : public TaggedToggle<UIButton> {
 public:
     static constexpr const char* TAG = "Respawn";
     UIRewardedVideoButton() : TaggedToggle(TAG) {}

@@ -1,4 +1,4 @@
-// The headless script's input lines: "press", "release", "axis", "touch" and "key".
+// The headless script's input lines: "press", "release", "axis", "touch", "key" and "focus".
 #include "platform/app/input_script.hpp"
 
 #include <initializer_list>
@@ -137,6 +137,21 @@ ScriptCommand KeyCommand() {
     };
 }
 
+/// {"frame": 300, "focus": false}: the window loses the focus (true: gets it back), as a desktop does.
+ScriptCommand FocusCommand() {
+    return {
+        [](const Json& data, std::string&) {
+            const JsonReader line(data);
+            Keys(line, {"focus"});
+            line.Required("focus", "true or false").Bool();
+            return true;
+        },
+        [](const Json& line) {
+            if (InputService* s = ServiceFor(line)) s->SetFocused(line["focus"].get<bool>());
+        },
+    };
+}
+
 }  // namespace
 
 void RegisterInputScriptCommands() {
@@ -145,6 +160,7 @@ void RegisterInputScriptCommands() {
     RegisterScriptCommand("axis", AxisCommand());
     RegisterScriptCommand("touch", TouchCommand());
     RegisterScriptCommand("key", KeyCommand());
+    RegisterScriptCommand("focus", FocusCommand());
 }
 
 }  // namespace platform

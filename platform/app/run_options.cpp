@@ -53,6 +53,7 @@ Options:
   --autoplay             let a simple bot play
   --ads MODE             the local test adverts: show, fail-load or fail-show (as an unreachable
                          service would); default: show in a window, fail-load headless
+  --size WxH             headless: the picture's size in pixels (default 1280x720), such as 2340x1080
 
 Every input is checked before any file is written; --trace, --log and --screenshot may not name
 the scene or the script.
@@ -69,6 +70,18 @@ Exit status:
 }
 
 namespace {
+
+/// "1280x720": two whole numbers of pixels from 16 to 8192 each, joined by an x.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    long long w = 0, h = 0;
+    if (!ParseNumber(text.substr(0, x), w) || !ParseNumber(text.substr(x + 1), h)) return false;
+    if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
 
 /// What no single switch can say wrong on its own.
 std::optional<std::string> ProblemBetweenSwitches(const RunOptions& options) {
@@ -129,6 +142,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             long long n = 0;
             if (!value(v) || !ParseNumber(v, n) || n < 0) return UsageError{"--screenshot-frame needs a frame number"};
             options.screenshotFrame = n;
+        } else if (a == "--size") {
+            if (!value(v) || !ParseSize(v, options.width, options.height))
+                return UsageError{"--size needs a width and a height in pixels, such as 1280x720"};
         } else {
             return UsageError{"unknown option '" + a + "'"};
         }

@@ -24,6 +24,8 @@ struct RunOptions {
     /// The local advertising service: "show" (test adverts), "fail-load" or "fail-show"; empty takes
     /// "show" in a window and "fail-load" headless, where nobody could close an advert.
     std::string ads;
+    // The headless picture's size in pixels (a window opens at the scene's reference resolution).
+    int width = 1280, height = 720;
 
     static constexpr long long kDefaultHeadlessFrames = 600;
 };

@@ -28,6 +28,8 @@ LocalAdvertisingService::Outcome AdsOutcomeOf(const RunOptions& options) {
 std::optional<int> AddStandardServices(Engine& engine, const RunOptions& options, std::ostream& err) {
     RenderService::Options render;
     render.headless = options.headless;
+    render.width = options.width;
+    render.height = options.height;
     render.screenshotPath = options.screenshotPath;
     render.screenshotFrame = options.screenshotFrame;
     // Nobody sees the frames of a headless run but the one captured.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/log.hpp"
+#include "platform/core/scene.hpp"
 #include "platform/render/event_pump.hpp"
 
 namespace platform {
@@ -132,9 +133,10 @@ struct AxisOverride {
     float value;
 };
 struct FocusLost {};
+struct FocusGained {};
 
 using Action = std::variant<KeyEdge, KeyTap, MouseButtonEdge, MouseMove, FingerAction, PadButtonEdge, PadAxisMove,
-                            PadAdded, PadRemoved, ButtonHold, AxisOverride, FocusLost>;
+                            PadAdded, PadRemoved, ButtonHold, AxisOverride, FocusLost, FocusGained>;
 
 struct SourceState {
     bool held = false;
@@ -188,6 +190,9 @@ struct InputService::State {
     std::map<int, PadState> pads;
     std::map<int, ControllerHandle> controllers;
     std::vector<Action> queue;
+    // The window's focus as this frame's events left it, and whether the scene has been told of it.
+    bool focused = true;
+    bool sceneFocused = true;
 
     mutable std::map<std::string, std::optional<std::int32_t>, std::less<>> keyCodes;
     mutable std::set<std::string, std::less<>> warned;
@@ -355,9 +360,12 @@ struct InputService::State {
                 break;
             case SDL_WINDOWEVENT:
                 // Keys released while another window has the focus never come back up.
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) queue.emplace_back(FocusLost{});
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                    queue.emplace_back(FocusLost{});
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) queue.emplace_back(FocusGained{});
                 break;
             case SDL_APP_WILLENTERBACKGROUND: queue.emplace_back(FocusLost{}); break;
+            case SDL_APP_DIDENTERFOREGROUND: queue.emplace_back(FocusGained{}); break;
             default: break;
         }
     }
@@ -454,7 +462,9 @@ struct InputService::State {
         const auto [it, added] = axisOverrides.insert_or_assign(a.axis, a.value);
         if (added) namesGeneration = NextNamesGeneration();
     }
+    void Apply(const FocusGained&) { focused = true; }
     void Apply(const FocusLost&) {
+        focused = false;
         std::vector<std::int64_t> held;
         for (const auto& [id, st] : sources)
             if (st.held) held.push_back(id);
@@ -501,6 +511,16 @@ void InputService::BeginFrame() {
     m_state->StartFrame();
     EventPump::Poll();
     m_state->ApplyQueue();
+    // The scene hears of the application going to the background, or coming back, once per change.
+    if (m_state->focused != m_state->sceneFocused) {
+        m_state->sceneFocused = m_state->focused;
+        if (Scene* scene = Scene::Active()) scene->ApplicationPause(!m_state->focused);
+    }
+}
+
+void InputService::SetFocused(bool focused) {
+    if (focused) m_state->queue.emplace_back(FocusGained{});
+    else m_state->queue.emplace_back(FocusLost{});
 }
 
 void InputService::Shutdown() { m_state->controllers.clear(); }

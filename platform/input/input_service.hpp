@@ -55,6 +55,9 @@ public:
     void OverrideAxis(std::string_view axis, float value);
     /// A key pressed and released within the next frame.
     void TapKey(std::int32_t keyCode);
+    /// As if the window lost or regained the focus (scripts, tests): lost, it lets go of everything held;
+    /// either way the scene's components hear `OnApplicationPause` at the start of the next frame.
+    void SetFocused(bool focused);
     /// A touch made up by a script; `id` tells its touches apart.
     void ScriptTouch(int id, TouchPhase phase, Vector2 position, bool hasPosition);
 

@@ -4,6 +4,7 @@
 #include "platform/input/input.hpp"
 #include "platform/input/input_service.hpp"
 #include "platform/input/key_shortcut.hpp"
+#include "platform/input/on_screen_button.hpp"
 #include "platform/reflect/loader.hpp"
 #include "platform/reflect/registry.hpp"
 
@@ -13,6 +14,7 @@ void RegisterInputTypes() {
     auto& registry = TypeRegistry::Global();
     registry.Register<KeyShortcut>("KeyShortcut");
     registry.Register<BoxCollider3D>("BoxCollider3D");
+    registry.Register<OnScreenButton>("OnScreenButton");
 
     // Services are made before the scene loads, so the section reaches the run's input service; without
     // one it is still read, so that a broken section is reported all the same.

@@ -120,6 +120,12 @@ bool Canvas::BoxOf(const UiWidget& widget, UiBox& box) const {
     return false;
 }
 
+bool Canvas::StateOf(const UiWidget& widget, UiBox& box, UiWidgetState& state) const {
+    for (const Item& item : m_items)
+        if (item.widget == &widget) return box = item.box, state = item.state, true;
+    return false;
+}
+
 Vector2 Canvas::ToCanvas(Vector2 pixel) const {
     return {pixel.x / m_scale, (m_pixels.y - pixel.y) / m_scale};
 }
@@ -159,7 +165,13 @@ void Canvas::HandlePointers() {
         if (touch.phase == TouchPhase::Began) {
             if (press != m_presses.end()) m_presses.erase(press);
             const Item* hit = HitAt(point);
-            if (hit && hit->button) m_presses.push_back({touch.fingerId, hit->button, true});
+            if (!hit) continue;
+            if (auto* button = dynamic_cast<UiButton*>(hit->widget)) {
+                Ref<UiButton> usable = hit->button;
+                button->OnPointerDown(hit->button != nullptr);
+                // The hook may close the page or destroy the button; the press follows what is left.
+                if (usable) m_presses.push_back({touch.fingerId, usable, true});
+            }
             continue;
         }
         if (press == m_presses.end()) continue;

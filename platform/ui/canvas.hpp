@@ -37,7 +37,11 @@ public:
     void Layout(Vector2 pixels);
     /// Where a widget was last laid out, in canvas units; false when it was not (inactive, elsewhere).
     bool BoxOf(const UiWidget& widget, UiBox& box) const;
+    /// The same with how it was laid out: its groups' alpha and whether it may be used.
+    bool StateOf(const UiWidget& widget, UiBox& box, UiWidgetState& state) const;
     float Scale() const { return m_scale; }
+    /// The drawing area the widgets were last laid out for, in pixels.
+    Vector2 DrawnPixels() const { return m_pixels; }
     /// The topmost widget that catches a pointer at `pixel` (the drawing area's pixels, y down).
     UiWidget* WidgetAt(Vector2 pixel) const;
     /// Whether a pointer at `pixel` lands on the interface (the game then leaves that press alone).

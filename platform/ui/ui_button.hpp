@@ -15,6 +15,10 @@ public:
     /// Raises the click (scene wiring, then code), as a finished press or Enter does.
     void Click();
 
+    /// A pointer has just come down on the button (the topmost widget there), usable or not: `usable`
+    /// says whether it is (its own flag and its groups'). Here: nothing; the press itself is the canvas's.
+    virtual void OnPointerDown(bool usable) { (void)usable; }
+
     void DrawWidget(const UiDrawContext& context, const UiBox& box, const UiWidgetState& state) override;
     void Describe(Fields& fields) override;
 

@@ -4,6 +4,7 @@
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/ui_button.hpp"
 #include "platform/ui/ui_group.hpp"
+#include "platform/ui/ui_ray_target.hpp"
 #include "platform/ui/ui_text.hpp"
 
 namespace platform {
@@ -16,6 +17,7 @@ void RegisterUiTypes() {
     registry.Register<UiText>("UiText");
     registry.Register<UiButton>("UiButton");
     registry.Register<UiGroup>("UiGroup");
+    registry.Register<UiRayTarget>("UiRayTarget");
 }
 
 }  // namespace platform

@@ -10,40 +10,25 @@
 #include <string>
 #include <vector>
 
+#include "support/scene_run.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
 using Json = nlohmann::json;
 
-// Enter after the pit, and the length of the run.
-constexpr int kEnterFrame = 900;
-constexpr int kFrames = 1100;
+// Enter starts the run from the start page once the loading cover has gone; Enter again on the end
+// page after the pit runs again; the length of the run.
+constexpr int kStartFrame = 240;
+constexpr int kEnterFrame = 1000;
+constexpr int kFrames = 1200;
 // How far before the gap's edge the jump is pressed: the runner's jump clears the gap from there.
 constexpr float kJumpLead = 0.9f;
 
-struct Trace {
-    std::vector<Json> lines;
+using test::Trace;
 
-    std::vector<Json> Of(const std::string& event, const std::string& object = {}) const {
-        std::vector<Json> out;
-        for (const Json& l : lines)
-            if (l["event"] == event && (object.empty() || l.value("object", "") == object)) out.push_back(l);
-        return out;
-    }
-};
-
-/// Plays the main scene headless with `script`; the status, and the trace read back.
 int Play(const test::TempDir& dir, const std::string& name, const std::string& script, int frames, Trace& trace) {
-    const std::string scriptPath = dir.Write(name + ".jsonl", script);
-    const std::string tracePath = dir / (name + "-trace.jsonl");
-    const std::string command = std::string(ARDO_RUN_EXE) + " --headless --seed 1 --frames " + std::to_string(frames) +
-                                " --script " + scriptPath + " --trace " + tracePath + " --log " + dir / (name + ".log") +
-                                " > /dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream in(tracePath);
-    for (std::string line; std::getline(in, line);) trace.lines.push_back(Json::parse(line));
-    return status;
+    return test::PlayMainScene(dir, name, script, frames, trace);
 }
 
 /// The x where the ground before the gap ends, read from the authored scene.
@@ -69,7 +54,8 @@ float GapEdge() {
 /// The first frame the runner is within `kJumpLead` of the gap's edge, from a run without a jump.
 int JumpFrame(const test::TempDir& dir) {
     Trace probe;
-    if (Play(dir, "probe", "", 800, probe) != 0) return -1;
+    if (Play(dir, "probe", "{\"frame\": " + std::to_string(kStartFrame) + ", \"key\": \"Return\"}\n", 900, probe) != 0)
+        return -1;
     const float pressAt = GapEdge() - kJumpLead;
     for (const Json& score : probe.Of("GameManager.OnScoreChanged"))
         if (score["args"][0].get<float>() >= pressAt) return score["frame"];
@@ -82,7 +68,8 @@ protected:
         dir = std::make_unique<test::TempDir>("e2e");
         jumpFrame = JumpFrame(*dir);
         std::ostringstream script;
-        script << "{\"frame\": " << jumpFrame << ", \"press\": \"Jump\"}\n"
+        script << "{\"frame\": " << kStartFrame << ", \"key\": \"Return\"}\n"
+               << "{\"frame\": " << jumpFrame << ", \"press\": \"Jump\"}\n"
                << "{\"frame\": " << jumpFrame + 1 << ", \"release\": \"Jump\"}\n"
                << "{\"frame\": " << kEnterFrame << ", \"key\": \"Return\"}\n";
         status = Play(*dir, "run", script.str(), kFrames, run);
@@ -152,7 +139,7 @@ TEST_F(MainSceneTest, ThePitKillsOnceAndEnterBringsBothBack) {
     EXPECT_TRUE(ragdollOff) << "the runner is alive again";
     bool zibboRunsAgain = false;
     for (const Json& l : run.Of("GameManager.zibboIsMoving"))
-        if (l["frame"].get<long long>() > kEnterFrame && l["args"][0] == true) zibboRunsAgain = true;
+        if (l["frame"].get<long long>() >= kEnterFrame && l["args"][0] == true) zibboRunsAgain = true;
     EXPECT_TRUE(zibboRunsAgain) << "the second character is back and opens the new run";
 }
 

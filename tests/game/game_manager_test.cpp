@@ -248,7 +248,6 @@ TEST_F(GameManagerTest, TheRateUsPromptOpensOnceAtTheStartOfALaterRun) {
     runner->Reset();
     game->StartGame();
     ASSERT_NE(ui->ActiveWindow(), nullptr);
-    EXPECT_TRUE(ui->ActiveWindow()->gameObject().ActiveSelf());
     ui->CloseActiveWindow();
     runner->Die();
     game->StartGame();
@@ -342,7 +341,12 @@ protected:
     std::vector<int> gameEnds;
     int adRequests = 0;
     GameManager::CoinChangedHandler coinHandler{
-        [this](int c) { coins.push_back({c, ArdoAt(), ardo->IsDead(), inGame->ActiveSelf()}); }};
+        [this](int c) { coins.push_back({c, ArdoAt(), ardo->IsDead(), InGameIsShown()}); }};
+    // The in-game page is the manager's page from the moment it is asked for.
+    bool InGameIsShown() const {
+        const auto* ui = Tolvane::UI::UIManager::Singleton();
+        return ui && ui->ActiveScreen() && &ui->ActiveScreen()->gameObject() == inGame;
+    }
     GameManager::ScoreHandler scoreHandler{[this](float s, float, float) { scores.push_back(s); }};
     GameManager::EndGameHandler endHandler{[this](float last) { ends.push_back(last); }};
     GameManager::CoinHandler gameEndHandler{[this](int c) { gameEnds.push_back(c); }};
@@ -513,12 +517,11 @@ TEST_F(EndOfRunTest, AfterARewardedVideoTheRunStartsOverWithTheCoinsKept) {
     GameManager::OnReset.Subscribe(onReset);
     GiveCoins(250);
     DieAt(25);
-    inGame->SetActive(false);
     game->resetGameAfterRewardedVideo();
     EXPECT_EQ(resets, 1);
     EXPECT_FLOAT_EQ(game->Score(), 0);
     EXPECT_EQ(game->coin(), 250);
-    EXPECT_TRUE(inGame->ActiveSelf());
+    EXPECT_TRUE(InGameIsShown());
     Frames(10);
     EXPECT_FALSE(ardo->IsDead()) << "the reset brings it back";
     EXPECT_NEAR(ArdoAt().x, 2, 1) << "from its start";

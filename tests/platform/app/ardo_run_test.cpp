@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 #include <unistd.h>
 
 #include "game/game_types.hpp"
@@ -133,6 +134,12 @@ TEST(ArdoRunTest, ARefusedRunSaysWhyInOneLineAndWritesNothing) {
          "the folder " + Temp() / "shots" + " does not exist"},
         {run + "--screenshot " + Temp() / "a.png" + " --screenshot-frame 5", 64, "--screenshot-frame 5 is never played"},
         {"--headless --frames 0 --screenshot " + Temp() / "a.png", 64, "--frames 0 plays nothing"},
+        {run + "--size 1280", 64, "--size needs a width and a height"},
+        {run + "--size 1280x", 64, "--size needs a width and a height"},
+        {run + "--size 0x720", 64, "--size needs a width and a height"},
+        {run + "--size 1280x-720", 64, "--size needs a width and a height"},
+        {run + "--size 99999x720", 64, "--size needs a width and a height"},
+        {run + "--size", 64, "--size needs a width and a height"},
     };
     const std::string scriptBefore = ReadAll(script), sceneBefore = ReadAll(scene);
     for (const Case& c : cases) {
@@ -145,6 +152,25 @@ TEST(ArdoRunTest, ARefusedRunSaysWhyInOneLineAndWritesNothing) {
     }
     EXPECT_TRUE(ReadAll(script) == scriptBefore) << "an input named as an output is left as it was";
     EXPECT_TRUE(ReadAll(scene) == sceneBefore);
+}
+
+TEST(ArdoRunTest, SizeSetsTheHeadlessPicture) {
+    // The PNG header holds the width and height as big-endian words at bytes 16 and 20.
+    for (const auto& [size, w, h] : {std::tuple{"2340x1080", 2340u, 1080u}, std::tuple{"1024X768", 1024u, 768u}}) {
+        SCOPED_TRACE(size);
+        const std::string shot = Temp() / (std::string("size-") + size + ".png");
+        const Result r = RunExe(std::string("--headless --frames 2 --log /dev/null --size ") + size + " --screenshot " + shot);
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string png = ReadAll(shot);
+        ASSERT_GE(png.size(), 24u);
+        auto word = [&](std::size_t at) {
+            unsigned v = 0;
+            for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(png[at + i]);
+            return v;
+        };
+        EXPECT_EQ(word(16), w);
+        EXPECT_EQ(word(20), h);
+    }
 }
 
 TEST(ArdoRunTest, ContentThatThrowsAnythingIsStill65InOneLine) {

@@ -138,6 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{R"({"frame": 1, "press": "Jump", "hold": 3})", "unknown key 'hold'"},
                     BadLine{R"({"frame": 1, "key": "Retrun"})", "SDL key name"},
                     BadLine{R"({"frame": 1, "key": ""})", "SDL key name"},
+                    BadLine{R"({"frame": 1, "focus": "lost"})", "/focus: expected true or false"},
+                    BadLine{R"({"frame": 1, "focus": false, "for": 3})", "unknown key 'for'"},
                     BadLine{R"({"frame": 1, "axis": "Sideways", "value": 1})", "no axis"},
                     BadLine{R"({"frame": 1, "axis": "Horizontal", "value": 2})", "-1 to 1"},
                     BadLine{R"({"frame": 1, "axis": "Horizontal"})", "-1 to 1"},

@@ -149,6 +149,32 @@ TEST_F(InputButtonsTest, FocusLossReleasesWhatIsHeld) {
     EXPECT_FALSE(Input::GetKey("Space"));
 }
 
+/// Hears the application going to the background and coming back.
+class PauseRecorder : public Component {
+public:
+    void OnApplicationPause(bool paused) override { calls.push_back(paused); }
+    std::vector<bool> calls;
+};
+
+TEST_F(InputButtonsTest, TheSceneHearsEachChangeOfFocusOnceAtTheStartOfAFrame) {
+    auto* recorder = engine.GetScene().CreateObject("Recorder")->AddComponent<PauseRecorder>();
+    Frame();
+    SDL_Event minimised = FocusLostEvent();
+    minimised.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    Send(FocusLostEvent());
+    Send(minimised);  // a window minimised also loses the focus: one change
+    Frame();
+    EXPECT_EQ(recorder->calls, (std::vector<bool>{true}));
+    SDL_Event gained = FocusLostEvent();
+    gained.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    Send(gained);
+    Frame();
+    service.SetFocused(false);  // as a script says
+    service.SetFocused(true);
+    Frame();
+    EXPECT_EQ(recorder->calls, (std::vector<bool>{true, false})) << "lost and found within a frame is no change";
+}
+
 TEST(InputWithoutService, EverythingReadsAsNotPressed) {
     ASSERT_EQ(InputService::Current(), nullptr);
     Input::PressVirtualButton("Jump");

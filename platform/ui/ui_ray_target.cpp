@@ -1,0 +1,46 @@
+#include "platform/ui/ui_ray_target.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/transform.hpp"
+#include "platform/input/box_collider_3d.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/ui_button.hpp"
+#include "platform/ui/ui_widget.hpp"
+
+namespace platform {
+
+void UiRayTarget::Awake() {
+    m_widget = GetComponent<UiWidget>();
+    m_box = GetComponent<BoxCollider3D>();
+    if (!m_widget || !m_box) Log("UiRayTarget on " + gameObject().Name() + " needs a widget and a BoxCollider3D");
+}
+
+void UiRayTarget::Update() {
+    if (!m_widget || !m_box) return;
+    const Canvas* canvas = gameObject().GetComponentInParent<Canvas>();
+    const Camera* camera = Camera::Main();
+    UiBox box;
+    UiWidgetState state;
+    m_reachable = canvas && camera && canvas->StateOf(*m_widget, box, state) && state.alpha > 0 && state.interactable &&
+                  m_widget->IsActiveAndEnabled();
+    m_box->SetEnabled(m_reachable);
+    if (!m_reachable) return;
+    // Canvas units to the drawing area's pixels (y down), then to the world through the camera.
+    const float k = canvas->Scale();
+    const Vector2 pixels = canvas->DrawnPixels();
+    const Vector3 a = camera->ScreenToWorldPoint({box.x * k, pixels.y - box.y * k});
+    const Vector3 b = camera->ScreenToWorldPoint({(box.x + box.w) * k, pixels.y - (box.y + box.h) * k});
+    const Vector3 centre{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, transform().Position().z};
+    const Vector3 at = transform().Position();
+    const Vector3 scale = transform().LossyScale();
+    auto over = [](float v, float s) { return std::abs(s) > 1e-6f ? v / s : v; };
+    m_box->SetCenter({over(centre.x - at.x, scale.x), over(centre.y - at.y, scale.y), 0});
+    m_box->SetSize({over(std::abs(b.x - a.x), std::abs(scale.x)), over(std::abs(b.y - a.y), std::abs(scale.y)), 0});
+}
+
+}  // namespace platform

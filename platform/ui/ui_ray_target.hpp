@@ -1,0 +1,26 @@
+// Lets screen rays from the camera find a widget: keeps the `BoxCollider3D` on the widget's object over
+// where the widget is drawn, and switches it off while the widget is hidden or cannot be used.
+#pragma once
+
+#include "platform/core/component.hpp"
+
+namespace platform {
+
+class BoxCollider3D;
+class UiWidget;
+
+/// The box follows the widget in Update, from the camera and the canvas as the last frame drew them.
+class UiRayTarget : public Component {
+public:
+    void Awake() override;
+    void Update() override;
+    /// What a frame found: the widget laid out, visible and usable.
+    bool Reachable() const { return m_reachable; }
+
+private:
+    UiWidget* m_widget = nullptr;
+    BoxCollider3D* m_box = nullptr;
+    bool m_reachable = false;
+};
+
+}  // namespace platform
