@@ -70,7 +70,9 @@ long long FrameOf(const std::vector<Json>& lines, std::size_t index = 0) {
 
 class SecondChanceTest : public ::testing::Test {
 protected:
-    static constexpr float kPieceWidth = 10;  // every piece of the fixture's settings
+    // Every piece of the fixture's settings. The gap pieces' ground lies 0.02 lower than the floor
+    // pieces', so the runner steps down onto it rather than meet a box's corner at its own height.
+    static constexpr float kPieceWidth = 10;
     test::TempDir dir{"second-chance"};
 };
 
