@@ -3,7 +3,7 @@ PRESET ?= release
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: play test deps build bench sanitize fuzz clean
+.PHONY: play test deps build bench sanitize fuzz check-pieces clean
 
 # How long `make fuzz` breaks content, in seconds (`make PRESET=sanitize fuzz` for the sanitizer build).
 FUZZ_SECONDS ?= 60
@@ -23,6 +23,10 @@ build: deps
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; done
+
+# Proves every authored middle piece passable at the run speeds (exit 1 names the piece that is not).
+check-pieces: build
+	./$(BUILD)/ardo-run --check-pieces --jobs 2 $(ARGS)
 
 fuzz: build
 	./$(BUILD)/fuzz/ardo-content-fuzz --seconds $(FUZZ_SECONDS) --out $(BUILD)/fuzz

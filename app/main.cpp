@@ -5,7 +5,9 @@
 
 #include "game/game_manager.hpp"
 #include "game/auto_player.hpp"
+#include "game/check_pieces_command.hpp"
 #include "game/game_types.hpp"
+#include "game/run_stats.hpp"
 #include "game/extensions.hpp"
 #include "platform/app/run_loop.hpp"
 #include "platform/app/services.hpp"
@@ -28,16 +30,23 @@ void Summary(platform::Engine& engine, const platform::RunOptions& options, long
 
 void BeforeFirstFrame(platform::Engine& engine, const platform::RunOptions& options) {
     if (options.autoplay) engine.GetScene().CreateObject("AutoPlayer")->AddComponent<Tolvane::AutoPlayer>();
+    if (!options.statsPath.empty()) {
+        std::string error;
+        if (!engine.GetScene().CreateObject("RunStats")->AddComponent<Tolvane::RunStats>()->Open(options.statsPath, error))
+            std::cerr << "ardo-run: " << error << "; the run goes on without statistics\n";
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::string mainScene = std::string(ARDO_ASSET_DIR) + "/scenes/main.scene.json";
     if (auto status = Tolvane::TerrainGeneration::NewSettingsCommand(args, std::cout, std::cerr)) return *status;
+    if (auto status = Tolvane::CheckPiecesCommand(args, mainScene, std::cout, std::cerr)) return *status;
     const platform::CommandLine command = platform::ParseCommandLine(args);
     if (std::holds_alternative<platform::HelpRequest>(command)) {
-        std::cout << platform::HelpText(Tolvane::TerrainGeneration::NewSettingsHelp());
+        std::cout << platform::HelpText(Tolvane::TerrainGeneration::NewSettingsHelp() + Tolvane::CheckPiecesHelp());
         return platform::kExitOk;
     }
     if (std::holds_alternative<platform::VersionRequest>(command)) {
@@ -55,6 +64,6 @@ int main(int argc, char** argv) {
     hooks.addServices = &platform::AddStandardServices;
     hooks.beforeFirstFrame = &BeforeFirstFrame;
     hooks.summary = &Summary;
-    hooks.defaultScene = std::string(ARDO_ASSET_DIR) + "/scenes/main.scene.json";
+    hooks.defaultScene = mainScene;
     return platform::RunScene(options, hooks, std::cout, std::cerr);
 }

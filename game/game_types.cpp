@@ -16,10 +16,12 @@
 #include "camera/camera_controller.hpp"
 #include "game/auto_player.hpp"
 #include "game/game_manager.hpp"
+#include "game/run_stats.hpp"
 #include "platform/reflect/registry.hpp"
 #include "terrain/background_block.hpp"
 #include "terrain/default_block.hpp"
 #include "terrain/default_terrain_generator.hpp"
+#include "terrain/parallax.hpp"
 #include "terrain/terrain_generation_settings.hpp"
 #include "ui/jump_controller.hpp"
 #include "ui/pause_on_focus_loss.hpp"
@@ -57,6 +59,7 @@
 #include "world/paths/path_definition.hpp"
 #include "world/paths/path_follower.hpp"
 #include "world/paths/path_point.hpp"
+#include "world/paths/tether.hpp"
 
 namespace Tolvane {
 
@@ -65,6 +68,7 @@ void RegisterGameTypes() {
     r.Register<GameManager>("GameManager");
     r.Register<AudioManager>("AudioManager");
     r.Register<AutoPlayer>("AutoPlayer");
+    r.Register<RunStats>("RunStats");
     r.Register<Characters::ArdoCharacter>("ArdoCharacter");
     r.Register<Characters::zibbo>("zibbo");
     r.Register<Utilities::GroundCheck>("GroundCheck");
@@ -102,6 +106,7 @@ void RegisterGameTypes() {
     r.Register<TerrainGeneration::BackgroundBlock>("BackgroundBlock");
     r.Register<TerrainGeneration::TerrainGenerationSettings>("TerrainGenerationSettings");
     r.Register<TerrainGeneration::DefaultTerrainGenerator>("DefaultTerrainGenerator");
+    r.Register<TerrainGeneration::Parallax>("Parallax");
     // Pick-ups and watching eyes
     r.Register<Collectables::Coin>("Coin");
     r.Register<Collectables::CoinRigidbody2D>("CoinRigidbody2D");
@@ -115,6 +120,7 @@ void RegisterGameTypes() {
     r.Register<Utilities::PathPoint>("PathPoint");
     r.Register<Utilities::PathDefinition>("PathDefinition");
     r.Register<Utilities::PathFollower>("PathFollower");
+    r.Register<Utilities::Tether>("Tether");
     // Ads and store links: the remote ad switch.
     r.Register<ReadText>("ReadText");
     r.Register<AdsInitializer>("AdsInitializer");

@@ -53,7 +53,8 @@ std::optional<RunRefusal> CheckRunFiles(const RunOptions& options, const std::st
     const struct {
         const char* option;
         const std::string& path;
-    } outputs[] = {{"--trace", options.tracePath}, {"--log", options.logDest}, {"--screenshot", options.screenshotPath}};
+    } outputs[] = {{"--trace", options.tracePath}, {"--log", options.logDest}, {"--screenshot", options.screenshotPath},
+                 {"--stats", options.statsPath}};
     const struct {
         const char* what;
         const std::string& path;
@@ -68,6 +69,10 @@ std::optional<RunRefusal> CheckRunFiles(const RunOptions& options, const std::st
     }
     if (!options.tracePath.empty() && options.tracePath != "-") {
         if (auto problem = ProblemCreating(options.tracePath, "trace file")) return RunRefusal{kExitCannotCreate, "ardo-run: " + *problem};
+    }
+    if (!options.statsPath.empty()) {
+        if (auto problem = ProblemCreating(options.statsPath, "statistics file"))
+            return RunRefusal{kExitCannotCreate, "ardo-run: " + *problem};
     }
     if (!options.screenshotPath.empty()) {
         if (auto problem = ProblemCreating(options.screenshotPath, "screenshot"))

@@ -50,7 +50,9 @@ Options:
   --trace FILE           write one JSON line per raise of the game's events (- for standard output)
   --screenshot FILE      headless: write a PNG of the frame given by --screenshot-frame
   --screenshot-frame N   the frame to capture (default 0), before the last one played
-  --autoplay             let a simple bot play
+  --autoplay             let a fair bot play: it sees what the camera shows and reacts in 150 ms
+  --stats FILE           write one JSON line per simulated second: frame, time, distance, live
+                         objects, components, physics bodies and resident memory (rss_kib)
   --ads MODE             the local test adverts: show, fail-load or fail-show (as an unreachable
                          service would); default: show in a window, fail-load headless
   --size WxH             headless: the picture's size in pixels (default 1280x720), such as 2340x1080
@@ -133,6 +135,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(options.scriptPath)) return UsageError{"--script needs a file"};
         } else if (a == "--trace") {
             if (!value(options.tracePath)) return UsageError{"--trace needs a file or -"};
+        } else if (a == "--stats") {
+            if (!value(options.statsPath)) return UsageError{"--stats needs a file"};
         } else if (a == "--ads") {
             if (!value(options.ads) || (options.ads != "show" && options.ads != "fail-load" && options.ads != "fail-show"))
                 return UsageError{"--ads needs show, fail-load or fail-show"};

@@ -113,6 +113,7 @@ void Physics2DService::Simulate() {
 void Physics2DService::Shutdown() { m_world.reset(); }
 
 std::int64_t Physics2DService::StepCount() const { return m_world ? m_world->StepCount() : 0; }
+int Physics2DService::BodyCount() const { return m_world ? m_world->Box2DWorld().GetBodyCount() : 0; }
 
 // ---- Queries and settings ----
 

@@ -97,6 +97,8 @@ public:
 
     /// Fixed steps taken so far.
     std::int64_t StepCount() const;
+    /// Bodies in the physics world (each simulated rigidbody, and the static bodies of colliders).
+    int BodyCount() const;
     int MaxStepsPerFrame() const { return m_maxSteps; }
     /// Time owed beyond this many steps in one frame is dropped, so that a slow frame does not snowball.
     void SetMaxStepsPerFrame(int steps) { m_maxSteps = steps < 1 ? 1 : steps; }

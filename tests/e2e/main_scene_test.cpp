@@ -1,9 +1,11 @@
 // The main scene played headless by ardo-run with a script, judged from its trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -18,7 +20,7 @@ namespace {
 using Json = nlohmann::json;
 
 // Enter starts the run from the start page once the loading cover has gone; Enter again on the end
-// page after the pit runs again; the length of the run.
+// page after the death at the spikes past the first gap runs again; the length of the run.
 constexpr int kStartFrame = 240;
 constexpr int kEnterFrame = 1000;
 constexpr int kFrames = 1200;
@@ -27,28 +29,32 @@ constexpr float kJumpLead = 0.9f;
 
 using test::Trace;
 
-int Play(const test::TempDir& dir, const std::string& name, const std::string& script, int frames, Trace& trace) {
-    return test::PlayMainScene(dir, name, script, frames, trace);
+int Play(const test::TempDir& dir, const std::string& name, const std::string& script, int frames, Trace& trace,
+         int seed = 1) {
+    return test::PlayMainScene(dir, name, script, frames, trace, " --seed " + std::to_string(seed));
 }
 
-/// The x where the ground before the gap ends, read from the authored scene.
+/// The x where the ground before the first gap of the start piece ends, read from the authored piece.
 float GapEdge() {
-    std::ifstream in(std::string(ARDO_SOURCE_DIR) + "/assets/scenes/main.scene.json");
-    const Json scene = Json::parse(in);
-    for (const Json& o : scene["objects"]) {
-        if (o["name"] != "Level") continue;
-        float gapX = 0;
-        for (const Json& piece : o["children"])
-            if (piece["name"] == "Gap") gapX = piece["position"][0];
-        float edge = -1e9f;
-        for (const Json& piece : o["children"]) {
-            if (piece.value("tag", "") != "Ground" || !piece.contains("components")) continue;
-            const float right = piece["position"][0].get<float>() + piece["components"][0]["m_Size"][0].get<float>() / 2;
-            if (right <= gapX && right > edge) edge = right;
-        }
-        return edge;
+    const std::string assets = std::string(ARDO_SOURCE_DIR) + "/assets/";
+    std::ifstream settingsFile(assets + "settings/terrain.json");
+    const Json settings = Json::parse(settingsFile);
+    std::ifstream pieceFile(assets + settings.at("m_StartBlocks").at(0).get<std::string>());
+    const Json piece = Json::parse(pieceFile);
+    float gapX = 1e9f;
+    for (const Json& o : piece["children"])
+        if (o.value("name", "") == "Pit") gapX = std::min(gapX, o.at("position").at(0).get<float>());
+    float edge = -1e9f;
+    // A run of ground's collider is a polygon in the run's own coordinates: its right edge is the
+    // largest x of its points.
+    for (const Json& o : piece["children"]) {
+        if (o.value("tag", "") != "Ground" || o.value("name", "") != "Ground") continue;
+        float extent = -1e9f;
+        for (const Json& point : o.at("components").at(0).at("m_Points")) extent = std::max(extent, point.at(0).get<float>());
+        const float right = o.at("position").at(0).get<float>() + extent;
+        if (right <= gapX && right > edge) edge = right;
     }
-    return 0;
+    return edge;
 }
 
 /// The first frame the runner is within `kJumpLead` of the gap's edge, from a run without a jump.
@@ -96,16 +102,21 @@ TEST_F(MainSceneTest, TheRunnerWaitsForTheSecondCharacterThenRunsAndBuildsUp) {
     const auto scores = run.Of("GameManager.OnScoreChanged");
     ASSERT_GT(scores.size(), 20u);
     EXPECT_GT(scores[0]["frame"].get<long long>(), left) << "no score while zibbo runs";
-    // The score is the runner's x: its growth per frame is the speed over 60.
+    // The score is the runner's x: its growth per frame is the speed over 60, over the frames that
+    // follow one another, up to the death (which raises the score it ended with once more).
+    const auto deaths = run.Of("ArdoCharacter.OnDead", "Ardo");
+    const long long death = deaths.empty() ? 1LL << 40 : deaths[0]["frame"].get<long long>();
     std::vector<float> speeds;
     for (std::size_t i = 1; i < scores.size(); ++i) {
         const long long frames = scores[i]["frame"].get<long long>() - scores[i - 1]["frame"].get<long long>();
-        if (frames != 1) break;
+        if (scores[i]["frame"].get<long long>() >= death) break;
+        if (frames != 1) continue;
         speeds.push_back((scores[i]["args"][0].get<float>() - scores[i - 1]["args"][0].get<float>()) * 60);
     }
     ASSERT_GT(speeds.size(), 10u);
     EXPECT_NEAR(speeds.front(), 5, 0.05) << "it starts at the run speed";
-    EXPECT_GT(speeds.back(), speeds.front() + 0.1f) << "and builds up";
+    // The last frames may meet the hazard that kills; the top speed shows the build-up.
+    EXPECT_GT(*std::max_element(speeds.begin(), speeds.end()), speeds.front() + 0.1f) << "and builds up";
     for (float s : speeds) EXPECT_LT(s, 8.01f) << "never past the maximum";
 }
 
@@ -118,11 +129,12 @@ TEST_F(MainSceneTest, AJumpLeavesTheGroundAndLandsOnce) {
     EXPECT_EQ(landings, 1);
 }
 
-TEST_F(MainSceneTest, ThePitKillsOnceAndEnterBringsBothBack) {
+TEST_F(MainSceneTest, TheSpikesPastTheGapKillOnceAndEnterBringsBothBack) {
     const auto deaths = run.Of("ArdoCharacter.OnDead", "Ardo");
     ASSERT_EQ(deaths.size(), 1u);
     const long long death = deaths[0]["frame"];
-    EXPECT_GT(death, jumpFrame + 30) << "the jump cleared the gap; the pit is farther on";
+    EXPECT_EQ(run.Of("Spike.Kill").size(), 1u);
+    EXPECT_GT(death, jumpFrame + 30) << "the jump cleared the gap; the spikes are farther on";
     const auto scores = run.Of("GameManager.OnScoreChanged");
     const Json* atDeath = nullptr;
     for (const Json& s : scores)
@@ -141,6 +153,33 @@ TEST_F(MainSceneTest, ThePitKillsOnceAndEnterBringsBothBack) {
     for (const Json& l : run.Of("GameManager.zibboIsMoving"))
         if (l["frame"].get<long long>() >= kEnterFrame && l["args"][0] == true) zibboRunsAgain = true;
     EXPECT_TRUE(zibboRunsAgain) << "the second character is back and opens the new run";
+}
+
+/// The pieces a run placed, terrain and background, as "event file x" in the order of placement.
+std::vector<std::string> Placements(const Trace& trace) {
+    std::vector<std::string> out;
+    for (const Json& l : trace.lines) {
+        const std::string event = l["event"];
+        if (event.find("TerrainGenerator.Create") != 0) continue;
+        out.push_back(event + " " + l["args"][0].get<std::string>() + " " + l["args"][1].dump());
+    }
+    return out;
+}
+
+TEST(MainSceneSeedTest, TheSameSeedPlaysTheSameTraceAndAnotherSeedBuildsAnotherWorld) {
+    test::TempDir dir("e2e-seeds");
+    Trace first, again, other;
+    ASSERT_EQ(Play(dir, "first", "", 900, first, 7), 0);
+    ASSERT_EQ(Play(dir, "again", "", 900, again, 7), 0);
+    ASSERT_EQ(Play(dir, "other", "", 900, other, 8), 0);
+    std::ifstream a(dir / "first-trace.jsonl"), b(dir / "again-trace.jsonl");
+    const std::string firstText((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+    const std::string againText((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(firstText, againText) << "byte for byte";
+    const auto placed = Placements(first);
+    ASSERT_GT(placed.size(), 20u) << "terrain and all three background layers";
+    EXPECT_EQ(placed.front(), "TerrainGenerator.CreateBlock templates/pieces/start.json 0.0") << "the start piece at x 0";
+    EXPECT_NE(placed, Placements(other));
 }
 
 }  // namespace
