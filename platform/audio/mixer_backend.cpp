@@ -1,7 +1,6 @@
 #include "platform/audio/mixer_backend.hpp"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 
 #include "platform/audio/alsa_messages.hpp"
 #include "platform/audio/audio_clip.hpp"
+#include "platform/audio/detail/mixer_library.hpp"
 
 namespace platform {
 namespace {
@@ -23,7 +23,8 @@ constexpr int kVoices = 32;          // coins come in showers; they may overlap 
 bool g_open = false;
 
 struct ChunkDeleter {
-    void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+    decltype(&Mix_FreeChunk) free = nullptr;
+    void operator()(Mix_Chunk* chunk) const { free(chunk); }
 };
 
 /// One clip in the device's format at one pitch. The chunk only points into `bytes`.
@@ -43,14 +44,14 @@ int ToMixVolume(float volume) {
 
 class MixerBackend final : public AudioBackend {
 public:
-    MixerBackend() {
-        Mix_QuerySpec(&m_frequency, &m_format, &m_deviceChannels);
-        m_channels.resize(static_cast<std::size_t>(Mix_AllocateChannels(kVoices)));
+    explicit MixerBackend(const detail::MixerLibrary& mix) : m_mix(mix) {
+        m_mix.Mix_QuerySpec(&m_frequency, &m_format, &m_deviceChannels);
+        m_channels.resize(static_cast<std::size_t>(m_mix.Mix_AllocateChannels(kVoices)));
         g_open = true;
     }
     ~MixerBackend() override {
-        Mix_HaltChannel(-1);
-        Mix_CloseAudio();
+        m_mix.Mix_HaltChannel(-1);
+        m_mix.Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         g_open = false;
     }
@@ -65,8 +66,8 @@ public:
         const int channel = FreeChannel();
         if (channel < 0) return 0;
         // The volume goes first: a channel started at its old volume can be heard for a buffer.
-        Mix_Volume(channel, ToMixVolume(start.volume));
-        if (Mix_PlayChannel(channel, chunk, start.loop ? -1 : 0) < 0) return 0;
+        m_mix.Mix_Volume(channel, ToMixVolume(start.volume));
+        if (m_mix.Mix_PlayChannelTimed(channel, chunk, start.loop ? -1 : 0, -1) < 0) return 0;
         Slot& slot = m_channels[static_cast<std::size_t>(channel)];
         slot = Slot{NextVoiceId(), ++m_starts, start.loop};
         return slot.voice;
@@ -74,7 +75,7 @@ public:
 
     void Stop(VoiceId voice) override {
         if (const int channel = ChannelOf(voice); channel >= 0) {
-            Mix_HaltChannel(channel);
+            m_mix.Mix_HaltChannel(channel);
             m_channels[static_cast<std::size_t>(channel)].voice = 0;
         }
     }
@@ -83,29 +84,29 @@ public:
         const int channel = ChannelOf(voice);
         if (channel < 0) return;
         if (paused)
-            Mix_Pause(channel);
+            m_mix.Mix_Pause(channel);
         else
-            Mix_Resume(channel);
+            m_mix.Mix_Resume(channel);
     }
 
     void SetVolume(VoiceId voice, float volume) override {
-        if (const int channel = ChannelOf(voice); channel >= 0) Mix_Volume(channel, ToMixVolume(volume));
+        if (const int channel = ChannelOf(voice); channel >= 0) m_mix.Mix_Volume(channel, ToMixVolume(volume));
     }
 
     VoiceState State(VoiceId voice) const override {
         const int channel = ChannelOf(voice);
         if (channel < 0) return VoiceState::Gone;
-        return Mix_Paused(channel) ? VoiceState::Paused : VoiceState::Playing;
+        return m_mix.Mix_Paused(channel) ? VoiceState::Paused : VoiceState::Playing;
     }
 
     std::optional<float> Volume(VoiceId voice) const override {
         const int channel = ChannelOf(voice);
         if (channel < 0) return std::nullopt;
-        return static_cast<float>(Mix_Volume(channel, -1)) / static_cast<float>(MIX_MAX_VOLUME);
+        return static_cast<float>(m_mix.Mix_Volume(channel, -1)) / static_cast<float>(MIX_MAX_VOLUME);
     }
 
     void StopAll() override {
-        Mix_HaltChannel(-1);
+        m_mix.Mix_HaltChannel(-1);
         for (Slot& slot : m_channels) slot.voice = 0;
     }
 
@@ -122,7 +123,7 @@ private:
         for (std::size_t i = 0; i < m_channels.size(); ++i) {
             if (m_channels[i].voice != voice) continue;
             const int channel = static_cast<int>(i);
-            return Mix_Playing(channel) ? channel : -1;
+            return m_mix.Mix_Playing(channel) ? channel : -1;
         }
         return -1;
     }
@@ -134,12 +135,12 @@ private:
         for (std::size_t i = 0; i < m_channels.size(); ++i) {
             const int channel = static_cast<int>(i);
             const Slot& slot = m_channels[i];
-            if (slot.voice == 0 || !Mix_Playing(channel)) return channel;
+            if (slot.voice == 0 || !m_mix.Mix_Playing(channel)) return channel;
             if (!slot.loop &&
                 (oldest < 0 || slot.started < m_channels[static_cast<std::size_t>(oldest)].started))
                 oldest = channel;
         }
-        if (oldest >= 0) Mix_HaltChannel(oldest);
+        if (oldest >= 0) m_mix.Mix_HaltChannel(oldest);
         return oldest;
     }
 
@@ -164,6 +165,7 @@ private:
                                static_cast<Uint8>(m_deviceChannels), m_frequency);
         if (!stream) return nullptr;
         auto out = std::make_unique<Converted>();
+        out->chunk = std::unique_ptr<Mix_Chunk, ChunkDeleter>(nullptr, ChunkDeleter{m_mix.Mix_FreeChunk});
         const auto inBytes = static_cast<int>(pcm.samples.size() * sizeof(int16_t));
         if (SDL_AudioStreamPut(stream, pcm.samples.data(), inBytes) == 0 &&
             SDL_AudioStreamFlush(stream) == 0) {
@@ -174,10 +176,11 @@ private:
         }
         SDL_FreeAudioStream(stream);
         if (out->bytes.empty()) return nullptr;
-        out->chunk.reset(Mix_QuickLoad_RAW(out->bytes.data(), static_cast<Uint32>(out->bytes.size())));
+        out->chunk.reset(m_mix.Mix_QuickLoad_RAW(out->bytes.data(), static_cast<Uint32>(out->bytes.size())));
         return out->chunk ? std::move(out) : nullptr;
     }
 
+    const detail::MixerLibrary& m_mix;
     const std::uint64_t m_id = NextBackendId();
     int m_frequency = kFrequency;
     Uint16 m_format = AUDIO_S16SYS;
@@ -198,18 +201,20 @@ std::unique_ptr<AudioBackend> OpenMixerBackend(std::string& error) {
         error = "the sound device is already open";
         return nullptr;
     }
+    const detail::MixerLibrary* mix = detail::Mixer(error);
+    if (!mix) return nullptr;
     RouteAlsaMessagesToLog();
     SDL_ClearError();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SdlReason();
         return nullptr;
     }
-    if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, kChannels, kBufferFrames) != 0) {
+    if (mix->Mix_OpenAudio(kFrequency, AUDIO_S16SYS, kChannels, kBufferFrames) != 0) {
         error = SdlReason();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    return std::make_unique<MixerBackend>();
+    return std::make_unique<MixerBackend>(*mix);
 }
 
 }  // namespace platform

@@ -1,31 +1,14 @@
 #include "platform/net/web_text.hpp"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "platform/core/log.hpp"
+#include "platform/net/detail/curl_library.hpp"
 
 namespace platform {
 namespace {
-
-// libcurl's global state is set up once, before the first transfer (on the main thread, where
-// downloads start), and kept until the process ends.
-struct CurlLibrary {
-    CurlLibrary() : code(curl_global_init(CURL_GLOBAL_DEFAULT)) {}
-    ~CurlLibrary() {
-        if (code == CURLE_OK) curl_global_cleanup();
-    }
-    CURLcode code;
-};
-
-bool CurlReady(std::string& error) {
-    static CurlLibrary library;
-    if (library.code != CURLE_OK) error = std::string("libcurl did not start: ") + curl_easy_strerror(library.code);
-    return library.code == CURLE_OK;
-}
 
 long Milliseconds(double seconds, double fallback) {
     if (!std::isfinite(seconds) || seconds <= 0) seconds = fallback;
@@ -41,6 +24,7 @@ struct WebText::Transfer {
     std::string body;
     std::string error;
     char curlError[CURL_ERROR_SIZE] = {};
+    const detail::CurlLibrary* curl = nullptr;  // none until the library is loaded
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
     bool done = false;
@@ -50,9 +34,9 @@ struct WebText::Transfer {
     ~Transfer() { Release(); }
 
     void Release() {
-        if (multi && easy) curl_multi_remove_handle(multi, easy);
-        if (easy) curl_easy_cleanup(easy);
-        if (multi) curl_multi_cleanup(multi);
+        if (multi && easy) curl->curl_multi_remove_handle(multi, easy);
+        if (easy) curl->curl_easy_cleanup(easy);
+        if (multi) curl->curl_multi_cleanup(multi);
         easy = nullptr;
         multi = nullptr;
     }
@@ -69,7 +53,7 @@ struct WebText::Transfer {
     void Finish(CURLcode code) {
         if (code == CURLE_OK) {
             long status = 0;
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            curl->curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
             // libcurl reports an answer as a success whatever its status: a 404 page is no text.
             if (status < 200 || status > 299) return Fail("the server answered " + std::to_string(status));
             done = true;
@@ -79,7 +63,7 @@ struct WebText::Transfer {
         }
         if (overLimit || code == CURLE_FILESIZE_EXCEEDED)
             return Fail("the body is longer than " + std::to_string(maxBytes) + " bytes");
-        Fail(curlError[0] ? std::string(curlError) : std::string(curl_easy_strerror(code)));
+        Fail(curlError[0] ? std::string(curlError) : std::string(curl->curl_easy_strerror(code)));
     }
 
     static std::size_t Write(char* data, std::size_t size, std::size_t count, void* user) {
@@ -99,17 +83,18 @@ struct WebText::Transfer {
         url = std::move(address);
         maxBytes = limits.maxBytes > 0 ? limits.maxBytes : WebTextLimits{}.maxBytes;
         std::string why;
-        if (!CurlReady(why)) return Fail(why);
-        easy = curl_easy_init();
-        multi = curl_multi_init();
+        curl = detail::Curl(why);
+        if (!curl) return Fail(why);
+        easy = curl->curl_easy_init();
+        multi = curl->curl_multi_init();
         if (!easy || !multi) return Fail("libcurl could not make a transfer");
         if (!Setup(limits)) return Fail("libcurl refused the transfer's settings");
-        if (curl_multi_add_handle(multi, easy) != CURLM_OK) return Fail("libcurl could not start the transfer");
+        if (curl->curl_multi_add_handle(multi, easy) != CURLM_OK) return Fail("libcurl could not start the transfer");
     }
 
     bool Setup(const WebTextLimits& limits) {
         const WebTextLimits defaults;
-        auto set = [this](CURLoption option, auto value) { return curl_easy_setopt(easy, option, value) == CURLE_OK; };
+        auto set = [this](CURLoption option, auto value) { return curl->curl_easy_setopt(easy, option, value) == CURLE_OK; };
         bool ok = set(CURLOPT_ERRORBUFFER, curlError) && set(CURLOPT_URL, url.c_str()) &&
                   // Only HTTPS, redirects included; peer and host verification are libcurl's
                   // defaults, stated so that nobody turns them off by accident.
@@ -141,12 +126,12 @@ bool WebText::Poll() {
     Transfer& t = *m_transfer;
     if (t.done) return true;
     int running = 0;
-    if (CURLMcode code = curl_multi_perform(t.multi, &running); code != CURLM_OK) {
-        t.Fail(curl_multi_strerror(code));
+    if (CURLMcode code = t.curl->curl_multi_perform(t.multi, &running); code != CURLM_OK) {
+        t.Fail(t.curl->curl_multi_strerror(code));
         return true;
     }
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(t.multi, &queued)) {
+    while (CURLMsg* message = t.curl->curl_multi_info_read(t.multi, &queued)) {
         if (message->msg != CURLMSG_DONE) continue;
         t.Finish(message->data.result);  // releases the handles: the message is gone with them
         break;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/reflect/json_reader.hpp"
 
@@ -88,37 +89,75 @@ std::optional<nlohmann::json> ReadJsonFile(const std::string& path, std::string&
     return json;
 }
 
-std::optional<std::string> ContentPath(const std::string& root, std::string_view reference, std::string& error) {
-    const fs::path relative{std::string(reference)};
+namespace {
+
+// Empty, absolute and climbing references are refused from their text alone.
+bool BelowInText(const fs::path& relative, std::string_view reference, std::string& error) {
     if (reference.empty()) {
         error = "an empty reference";
-        return std::nullopt;
+        return false;
     }
     if (relative.is_absolute() || relative.has_root_name()) {
         error = "refers outside the asset root: a reference is a path below it, not an absolute path";
-        return std::nullopt;
+        return false;
     }
     for (const auto& part : relative) {
         if (part == "..") {
             error = "refers outside the asset root: a reference may not climb out with \"..\"";
-            return std::nullopt;
+            return false;
         }
     }
-    const fs::path full = fs::path(root) / relative;
-    // A link inside the root may still lead out of it; where it leads must stay below the root.
+    return true;
+}
+
+// Where `full` really leads must stay below where the root really is.
+bool BelowThroughLinks(const std::string& root, const fs::path& full, std::string& error) {
     std::error_code ec;
     fs::path realRoot = fs::weakly_canonical(root, ec);
     if (!realRoot.has_filename()) realRoot = realRoot.parent_path();
     const fs::path realFull = ec ? fs::path() : fs::weakly_canonical(full, ec);
     if (ec) {
         error = Because(ec);
-        return std::nullopt;
+        return false;
     }
     const auto rootEnd = std::mismatch(realRoot.begin(), realRoot.end(), realFull.begin(), realFull.end()).first;
     if (rootEnd != realRoot.end()) {
         error = "refers outside the asset root (through a link)";
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> ContentPath(const std::string& root, std::string_view reference, std::string& error) {
+    return ContentRoot(root).Path(reference, error);
+}
+
+std::optional<std::string> ContentRoot::Path(std::string_view reference, std::string& error) {
+    const fs::path relative{std::string(reference)};
+    if (!BelowInText(relative, reference, error)) return std::nullopt;
+    const fs::path full = fs::path(m_root) / relative;
+    // Without a link on the way, a path that does not climb stays below the root. Each step is looked
+    // at itself (not followed); the first link sends the whole path to be resolved.
+    fs::path at = m_root;
+    std::vector<std::string> newFolders;
+    for (const auto& part : relative) {
+        at /= part;
+        if (m_plainFolders.contains(at.native())) continue;
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR) break;  // nothing there, so nothing leads out
+            error = Because(std::error_code(errno, std::generic_category()));
+            return std::nullopt;
+        }
+        if (S_ISLNK(info.st_mode)) {
+            if (!BelowThroughLinks(m_root, full, error)) return std::nullopt;
+            return full.string();
+        }
+        if (S_ISDIR(info.st_mode)) newFolders.push_back(at.native());
+    }
+    for (std::string& folder : newFolders) m_plainFolders.insert(std::move(folder));
     return full.string();
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -26,5 +27,19 @@ std::optional<nlohmann::json> ReadJsonFile(const std::string& path, std::string&
 /// The full path of `reference` ("templates/spike.json") under `root`: none, with `error`, when the
 /// reference is absolute, climbs out with "..", or leads (through a link) outside the root.
 std::optional<std::string> ContentPath(const std::string& root, std::string_view reference, std::string& error);
+
+/// An asset root that checks many references as ContentPath does, cheaply: a reference is checked in
+/// its text, and only a link met on its way is followed to see where it leads. Folders found to be
+/// plain folders are remembered, so a scene's hundreds of references cost about one look-up each.
+class ContentRoot {
+public:
+    explicit ContentRoot(std::string root) : m_root(std::move(root)) {}
+    const std::string& Root() const { return m_root; }
+    std::optional<std::string> Path(std::string_view reference, std::string& error);
+
+private:
+    std::string m_root;
+    std::unordered_set<std::string> m_plainFolders;  // below the root, neither links nor under one
+};
 
 }  // namespace platform

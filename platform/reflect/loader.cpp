@@ -67,7 +67,7 @@ private:
 };
 }  // namespace
 
-ContentLoader::ContentLoader(Scene& scene, std::string assetRoot) : m_scene(scene), m_assetRoot(std::move(assetRoot)) {}
+ContentLoader::ContentLoader(Scene& scene, std::string assetRoot) : m_scene(scene), m_contentRoot(std::move(assetRoot)) {}
 ContentLoader::~ContentLoader() = default;
 
 std::string ContentLoader::AssetRootOf(const std::string& scenePath) {
@@ -77,11 +77,34 @@ std::string ContentLoader::AssetRootOf(const std::string& scenePath) {
     return folder.string();
 }
 
-std::string ContentLoader::FullPath(const std::string& relativePath) const {
+std::string ContentLoader::FullPath(const std::string& relativePath) {
     // Resolve checks references first, for a message at their place; this holds for direct loads too.
     std::string why;
-    if (auto full = ContentPath(m_assetRoot, relativePath, why)) return *full;
+    if (auto full = m_contentRoot.Path(relativePath, why)) return *full;
     throw LoadError(OneLine(relativePath) + ": " + why);
+}
+
+void ContentLoader::PrefetchAssets(const Json& document) {
+    // A walk of its own stack: a file may nest far deeper than the loader accepts, and says so later.
+    // It queues the file's last references first, so the workers start at the far end while the
+    // loader, building what no worker has begun, comes from the near end.
+    std::vector<const Json*> pending{&document};
+    while (!pending.empty()) {
+        const Json& value = *pending.back();
+        pending.pop_back();
+        if (value.is_structured()) {
+            for (const Json& item : value) pending.push_back(&item);
+            continue;
+        }
+        if (!value.is_string()) continue;
+        const std::string& reference = value.get_ref<const std::string&>();
+        const auto kind = AssetKinds().find(FirstFolder(reference));
+        if (kind == AssetKinds().end() || reference.find('#') != std::string::npos || m_assets.contains(reference))
+            continue;
+        // A reference that is wrong is left for its own place in the file to say so.
+        std::string unused;
+        if (const auto full = m_contentRoot.Path(reference, unused)) m_prefetch.Start(reference, *full, kind->second);
+    }
 }
 
 ContentLoader::FileState& ContentLoader::Parse(const std::string& relativePath, const std::string& fullPath) {
@@ -92,6 +115,7 @@ ContentLoader::FileState& ContentLoader::Parse(const std::string& relativePath, 
     auto document = ReadJsonFile(fullPath, error);
     if (!document) throw LoadError(OneLine(fullPath) + ": " + error);
     state->document = std::move(*document);
+    PrefetchAssets(state->document);
     auto& slot = m_files[relativePath];
     slot = std::move(state);
     return *slot;
@@ -291,7 +315,7 @@ Object* ContentLoader::Resolve(FileState& from, const std::string& reference) {
         return it->second;
     }
     std::string why;
-    const auto full = ContentPath(m_assetRoot, path, why);
+    const auto full = m_contentRoot.Path(path, why);
     if (!full) throw FieldError("the reference " + Quoted(path) + " " + why);
     std::error_code ec;
     const auto status = std::filesystem::status(*full, ec);
@@ -332,7 +356,13 @@ Object* ContentLoader::LoadAsset(const std::string& relativePath) {
     if (auto kind = AssetKinds().find(folder); kind != AssetKinds().end()) {
         std::string error;
         try {
-            asset = kind->second(full, error);
+            if (std::optional<AssetPrefetch::Result> built = m_prefetch.Take(relativePath)) {
+                if (built->thrown) std::rethrow_exception(built->thrown);
+                asset = std::move(built->asset);
+                error = std::move(built->error);
+            } else {
+                asset = kind->second(full, error);
+            }
         } catch (const LoadError&) {
             throw;
         } catch (const std::exception& e) {

@@ -16,6 +16,8 @@
 #include <string>
 
 #include "platform/core/scene.hpp"
+#include "platform/reflect/asset_prefetch.hpp"
+#include "platform/reflect/content_file.hpp"
 #include "platform/reflect/json_reader.hpp"
 #include "platform/reflect/registry.hpp"
 
@@ -27,7 +29,8 @@ struct LoadError : std::runtime_error {
 };
 
 /// Loaders of asset kinds that are not reflected classes, by their folder ("sprites", "sounds").
-/// A loader returns the asset, or none with `error` set.
+/// A loader returns the asset, or none with `error` set. It may run on a worker thread before the
+/// asset is asked for (AssetPrefetch): it reads its file and builds the asset, and touches nothing else.
 using AssetKindLoader = std::function<std::unique_ptr<Object>(const std::string& fullPath, std::string& error)>;
 void RegisterAssetKind(const std::string& folder, AssetKindLoader loader);
 
@@ -74,12 +77,16 @@ private:
     void SetFields(FileState& file);
     void ReadFields(FileState& file, const TypeInfo& info, char* base, const JsonReader& data,
                     std::initializer_list<std::string_view> skip, ReferenceResolver& resolver);
-    std::string FullPath(const std::string& relativePath) const;
+    std::string FullPath(const std::string& relativePath);
+    /// Queues every asset of a registered kind that `document` names, to be built ahead.
+    void PrefetchAssets(const Json& document);
 
     Scene& m_scene;
-    std::string m_assetRoot;
+    ContentRoot m_contentRoot;  // checks every reference against the root
     std::map<std::string, std::unique_ptr<FileState>> m_files;
     std::map<std::string, Object*> m_assets;
+    // Last: its workers stop before anything else here goes.
+    AssetPrefetch m_prefetch{AssetPrefetch::DefaultThreads()};
 };
 
 }  // namespace platform

@@ -1,12 +1,12 @@
 #include "platform/render/png.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/render/detail/image_library.hpp"
 #include "platform/render/sdl_handles.hpp"
 
 namespace platform {
@@ -53,6 +53,8 @@ bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb
         error = "the rows of pixels are shorter than the image is wide";
         return false;
     }
+    const detail::ImageLibrary* images = detail::Images(error);
+    if (!images) return false;
     // SDL only reads the pixels: the cast does not let anything write through them.
     SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32, stride,
                                                           SDL_PIXELFORMAT_RGBA32));
@@ -60,8 +62,8 @@ bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb
         error = std::string("cannot hold the image: ") + SDL_GetError();
         return false;
     }
-    if (IMG_SavePNG(surface.get(), path.c_str()) != 0) {
-        error = path + ": cannot be written: " + IMG_GetError();
+    if (images->IMG_SavePNG(surface.get(), path.c_str()) != 0) {
+        error = path + ": cannot be written: " + SDL_GetError();
         return false;
     }
     return true;
@@ -69,9 +71,11 @@ bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb
 
 SurfacePtr DecodePng(const std::vector<char>& bytes, std::string& error) {
     if (!ChunksWhole(bytes, error)) return nullptr;
+    const detail::ImageLibrary* images = detail::Images(error);
+    if (!images) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SurfacePtr decoded(rw ? IMG_LoadTyped_RW(rw, 1, "PNG") : nullptr);
-    if (!decoded) error = std::string("not a readable PNG picture: ") + IMG_GetError();
+    SurfacePtr decoded(rw ? images->IMG_LoadTyped_RW(rw, 1, "PNG") : nullptr);
+    if (!decoded) error = std::string("not a readable PNG picture: ") + SDL_GetError();
     return decoded;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/render/sprite.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -36,7 +37,8 @@ std::string AssetPathOf(const std::string& fullPath) {
 }  // namespace
 
 std::uint64_t NextSerial() {
-    static std::uint64_t serial = 0;
+    // Sprites may be built on the loader's worker threads.
+    static std::atomic<std::uint64_t> serial = 0;
     return ++serial;
 }
 

@@ -1,13 +1,13 @@
 #include "platform/render/sprite_image.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cmath>
 #include <string_view>
 
 #include "platform/reflect/content_file.hpp"
 #include "platform/reflect/json_reader.hpp"
+#include "platform/render/detail/image_library.hpp"
 #include "platform/render/png.hpp"
 
 namespace platform {
@@ -40,12 +40,17 @@ SurfacePtr ToArgb(SurfacePtr surface, std::string& error) {
     return converted;
 }
 
-// Width and height 0: at the document's own size.
-SurfacePtr DecodeSvg(const std::vector<char>& svg, int width, int height) {
+// Width and height 0: at the document's own size. None, with `error` saying why, when it cannot be read.
+SurfacePtr DecodeSvg(const std::vector<char>& svg, int width, int height, std::string& error) {
+    const detail::ImageLibrary* images = detail::Images(error);
+    if (!images) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-    if (!rw) return nullptr;
-    SurfacePtr surface(width > 0 ? IMG_LoadSizedSVG_RW(rw, width, height) : IMG_LoadSVG_RW(rw));
-    SDL_RWclose(rw);
+    SurfacePtr surface;
+    if (rw) {
+        surface.reset(width > 0 ? images->IMG_LoadSizedSVG_RW(rw, width, height) : images->IMG_LoadSVG_RW(rw));
+        SDL_RWclose(rw);
+    }
+    if (!surface) error = SDL_GetError();
     return surface;
 }
 
@@ -71,9 +76,10 @@ std::optional<SpriteImage> SpriteImage::Load(const std::string& path, std::strin
             return std::nullopt;
         }
         // Read once at its own size: that checks the document and gives its proportions.
-        SurfacePtr natural = DecodeSvg(bytes, 0, 0);
+        std::string why;
+        SurfacePtr natural = DecodeSvg(bytes, 0, 0, why);
         if (!natural) {
-            error = std::string("not a readable SVG picture: ") + IMG_GetError();
+            error = "not a readable SVG picture: " + why;
             return std::nullopt;
         }
         image.m_pixelWidth = natural->w;
@@ -151,9 +157,10 @@ SurfacePtr SpriteImage::Rasterise(int width, int height, std::string& error) con
         error = "cannot rasterise an SVG picture at " + std::to_string(width) + " x " + std::to_string(height);
         return nullptr;
     }
-    SurfacePtr surface = DecodeSvg(m_svg, width, height);
+    std::string why;
+    SurfacePtr surface = DecodeSvg(m_svg, width, height, why);
     if (!surface) {
-        error = std::string("cannot rasterise the SVG picture: ") + IMG_GetError();
+        error = "cannot rasterise the SVG picture: " + why;
         return nullptr;
     }
     return ToArgb(std::move(surface), error);

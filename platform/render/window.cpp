@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -42,6 +43,9 @@ void RenderTarget::RendererDeleter::operator()(SDL_Renderer* renderer) const {
 void RenderTarget::SurfaceDeleter::operator()(SDL_Surface* surface) const {
     SDL_FreeSurface(surface);
 }
+void RenderTarget::PixelsDeleter::operator()(void* pixels) const {
+    std::free(pixels);
+}
 
 RenderTarget::~RenderTarget() {
     Close();
@@ -51,6 +55,7 @@ void RenderTarget::Close() {
     m_renderer.reset();
     m_window.reset();
     m_surface.reset();
+    m_pixels.reset();
     if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     m_videoStarted = false;
     m_rendererName.clear();
@@ -115,8 +120,14 @@ bool RenderTarget::OpenOffscreen(int width, int height, std::string& error) {
                 " x " + std::to_string(height);
         return false;
     }
-    // ARGB8888 is the layout SDL's software blitters are fastest on.
-    m_surface.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    // SDL would clear a surface it allocates, touching every page of it, although a headless run draws
+    // nothing until a screenshot is due: memory that the system hands out zeroed is touched only when
+    // drawn into. ARGB8888 is the layout SDL's software blitters are fastest on.
+    const int pitch = width * 4;
+    m_pixels.reset(std::calloc(static_cast<std::size_t>(height), static_cast<std::size_t>(pitch)));
+    if (m_pixels)
+        m_surface.reset(SDL_CreateRGBSurfaceWithFormatFrom(m_pixels.get(), width, height, 32, pitch,
+                                                           SDL_PIXELFORMAT_ARGB8888));
     if (!m_surface) {
         error = std::string("cannot make the off-screen image: ") + SDL_GetError();
         return false;

@@ -71,8 +71,13 @@ private:
         void operator()(SDL_Surface* surface) const;
     };
 
+    struct PixelsDeleter {
+        void operator()(void* pixels) const;
+    };
+
     // Declared in the order they must go: the renderer before what it draws into.
     bool m_videoStarted = false;
+    std::unique_ptr<void, PixelsDeleter> m_pixels;  // the off-screen image's, zeroed only where touched
     std::unique_ptr<SDL_Surface, SurfaceDeleter> m_surface;
     std::unique_ptr<SDL_Window, WindowDeleter> m_window;
     std::unique_ptr<SDL_Renderer, RendererDeleter> m_renderer;

@@ -1,7 +1,6 @@
 #include "platform/ui/text_cache.hpp"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <set>
 
 #include "platform/core/log.hpp"
+#include "platform/ui/detail/font_library.hpp"
 
 namespace platform {
 namespace {
@@ -58,9 +58,9 @@ TextCache::TextCache(SDL_Renderer* renderer) : m_renderer(renderer) {}
 TextCache::~TextCache() {
     for (Size& size : m_sizes) {
         size.texts.clear();
-        if (size.font) TTF_CloseFont(size.font);
+        if (size.font) m_ttf->TTF_CloseFont(size.font);
     }
-    if (m_ttfOpen) TTF_Quit();
+    if (m_ttf) m_ttf->TTF_Quit();
 }
 
 void TextCache::BeginFrame() {
@@ -85,17 +85,23 @@ bool TextCache::Has(const std::string& text, int pixelSize) const {
 bool TextCache::FindFont() {
     if (m_searched) return !m_fontPath.empty();
     m_searched = true;
-    if (TTF_Init() != 0) {
-        LogMissingOnce(std::string("UI: the font library cannot start (") + TTF_GetError() + "); text is not drawn");
+    std::string why;
+    const detail::FontLibrary* ttf = detail::Fonts(why);
+    if (ttf && ttf->TTF_Init() != 0) {
+        why = TTF_GetError();
+        ttf = nullptr;
+    }
+    if (!ttf) {
+        LogMissingOnce("UI: the font library cannot start (" + why + "); text is not drawn");
         return false;
     }
-    m_ttfOpen = true;
+    m_ttf = ttf;
     std::string tried;
     for (const std::string& path : UiFonts::SearchPaths()) {
         std::error_code error;
         if (std::filesystem::is_regular_file(path, error)) {
-            if (TTF_Font* probe = TTF_OpenFont(path.c_str(), 16)) {
-                TTF_CloseFont(probe);
+            if (TTF_Font* probe = m_ttf->TTF_OpenFont(path.c_str(), 16)) {
+                m_ttf->TTF_CloseFont(probe);
                 m_fontPath = path;
                 return true;
             }
@@ -111,7 +117,7 @@ TTF_Font* TextCache::FontFor(int pixelSize) {
     for (Size& size : m_sizes)
         if (size.pixels == pixelSize) return size.font;
     if (!FindFont()) return nullptr;
-    TTF_Font* font = TTF_OpenFont(m_fontPath.c_str(), pixelSize);
+    TTF_Font* font = m_ttf->TTF_OpenFont(m_fontPath.c_str(), pixelSize);
     if (!font) LogMissingOnce("UI: the font " + m_fontPath + " cannot be opened at " + std::to_string(pixelSize) +
                               " pixels (" + TTF_GetError() + ")");
     m_sizes.push_back({pixelSize, font, {}});
@@ -139,7 +145,7 @@ TextTexture TextCache::Get(const std::string& text, int pixelSize) {
 TextTexture TextCache::Render(TTF_Font* font, const std::string& text, Entry& entry) {
     ++m_renders;
     // White, so that drawing can colour and fade it without another rendering.
-    SurfacePtr surface(TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255}));
+    SurfacePtr surface(m_ttf->TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255}));
     if (!surface) return {};
     entry.owner.reset(SDL_CreateTextureFromSurface(m_renderer, surface.get()));
     if (!entry.owner) return {};

@@ -13,6 +13,9 @@ struct SDL_Renderer;
 typedef struct _TTF_Font TTF_Font;
 
 namespace platform {
+namespace detail {
+struct FontLibrary;
+}
 
 /// The font files tried in order: a rounded display face, then DejaVu Sans. Settable (tests, another
 /// system's paths); an empty list restores these.
@@ -68,7 +71,7 @@ private:
     TextTexture Render(TTF_Font* font, const std::string& text, Entry& entry);
 
     SDL_Renderer* m_renderer;
-    bool m_ttfOpen = false;
+    const detail::FontLibrary* m_ttf = nullptr;  // once the font library has started
     bool m_searched = false;
     std::string m_fontPath;
     std::vector<Size> m_sizes;

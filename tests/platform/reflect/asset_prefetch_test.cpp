@@ -1,0 +1,80 @@
+// Assets built ahead on worker threads: each once, handed over whole (asset, error or what was thrown),
+// and none lost or left running when the loader goes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/reflect/asset_prefetch.hpp"
+
+namespace {
+
+struct Named final : platform::Object {
+    explicit Named(std::string n) : name(std::move(n)) {}
+    std::string name;
+};
+
+struct Counting {
+    std::atomic<int> builds = 0;
+    platform::AssetPrefetch::Build build = [this](const std::string& path, std::string& error) -> std::unique_ptr<platform::Object> {
+        ++builds;
+        if (path.ends_with("bad")) {
+            error = "no good";
+            return nullptr;
+        }
+        if (path.ends_with("throws")) throw std::runtime_error("thrown");
+        return std::make_unique<Named>(path);
+    };
+};
+
+TEST(AssetPrefetchTest, EachQueuedAssetIsBuiltOnceAndHandedOverAsBuilt) {
+    Counting counting;
+    platform::AssetPrefetch prefetch(3);
+    for (int pass = 0; pass < 2; ++pass)
+        for (const char* key : {"a", "b", "bad", "throws"}) prefetch.Start(key, std::string("/root/") + key, counting.build);
+
+    auto a = prefetch.Take("a");
+    ASSERT_TRUE(a && a->asset);
+    EXPECT_EQ(static_cast<Named&>(*a->asset).name, "/root/a");
+    auto bad = prefetch.Take("bad");
+    ASSERT_TRUE(bad);
+    EXPECT_FALSE(bad->asset);
+    EXPECT_EQ(bad->error, "no good");
+    auto thrown = prefetch.Take("throws");
+    ASSERT_TRUE(thrown && thrown->thrown);
+    EXPECT_THROW(std::rethrow_exception(thrown->thrown), std::runtime_error);
+    ASSERT_TRUE(prefetch.Take("b"));
+
+    EXPECT_FALSE(prefetch.Take("a")) << "taken once";
+    EXPECT_FALSE(prefetch.Take("never queued"));
+    EXPECT_EQ(counting.builds, 4) << "queued twice, built once";
+}
+
+TEST(AssetPrefetchTest, WithoutWorkersNothingIsBuiltAhead) {
+    Counting counting;
+    platform::AssetPrefetch prefetch(0);
+    prefetch.Start("a", "/root/a", counting.build);
+    EXPECT_FALSE(prefetch.Take("a")) << "the caller builds it itself";
+    EXPECT_EQ(counting.builds, 0);
+}
+
+TEST(AssetPrefetchTest, GoingAwayWaitsForBuildsUnderWayAndDropsTheRest) {
+    std::atomic<int> begun = 0, finished = 0;
+    const platform::AssetPrefetch::Build slow = [&](const std::string& path, std::string&) -> std::unique_ptr<platform::Object> {
+        ++begun;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ++finished;
+        return std::make_unique<Named>(path);
+    };
+    {
+        platform::AssetPrefetch prefetch(2);
+        for (int i = 0; i < 50; ++i) prefetch.Start(std::to_string(i), "/root/x", slow);
+        while (begun == 0) std::this_thread::yield();
+    }
+    EXPECT_EQ(begun, finished) << "no build left running";
+    EXPECT_LT(finished, 50) << "what was not begun is dropped, not built";
+}
+
+}  // namespace
