@@ -31,6 +31,7 @@
 #include "world/paths/path_definition.hpp"
 #include "world/paths/path_follower.hpp"
 #include "world/paths/path_point.hpp"
+#include "world/paths/tether.hpp"
 
 namespace Tolvane {
 
@@ -68,6 +69,7 @@ void RegisterGameTypes() {
     r.Register<Utilities::PathPoint>("PathPoint");
     r.Register<Utilities::PathDefinition>("PathDefinition");
     r.Register<Utilities::PathFollower>("PathFollower");
+    r.Register<Utilities::Tether>("Tether");
     // Ads and store links: the remote ad switch.
     r.Register<ReadText>("ReadText");
 }

@@ -36,12 +36,20 @@ def write(path, data, compact_keys=()):
 # Pictures
 # ---------------------------------------------------------------------------------------------
 
-def ground_sprite(width, height, seed):
-    """A block of earth `width` wide, its grass top at local y height/2: the style of the old level."""
+def ground_sprite(width, height, seed, left_wall, right_wall):
+    """A block of earth `width` wide, its grass top at local y height/2. Only a side that shows (over
+    a pit or a lower step) is outlined, so runs of ground that meet, in a piece or across two, join
+    without a seam."""
     r = random.Random(seed)
     hw, hh = width / 2, height / 2
-    shapes = [{"type": "rect", "name": "earth", "fill": "#a8683f", "outline": outline(),
-               "center": [0, 0], "size": [rnd(width), rnd(height)]}]
+    # The earth reaches a little past a join, under the neighbour's own, so no light line shows there.
+    earth_left, earth_right = -hw - (0 if left_wall else 0.03), hw + (0 if right_wall else 0.03)
+    shapes = [{"type": "rect", "name": "earth", "fill": "#a8683f", "center": [rnd((earth_left + earth_right) / 2), 0],
+               "size": [rnd(earth_right - earth_left), rnd(height)]}]
+    for side, shows in ((-1, left_wall), (1, right_wall)):
+        if shows:
+            shapes.append({"type": "rect", "name": "wall", "fill": INK, "center": [rnd(side * (hw - 0.02)), 0],
+                           "size": [0.04, rnd(height)]})
     # Deep earth: a wavy band in the lower part of the block.
     deep_top = -hh + min(1.3, height * 0.35)
     pts = [[rnd(hw - 0.02), rnd(-hh + 0.02)]]
@@ -61,19 +69,35 @@ def ground_sprite(width, height, seed):
                        "rotation": rnd(rot)})
         shapes.append({"type": "ellipse", "fill": "#b87a50", "center": [rnd(cx - 0.03), rnd(cy + 0.025)],
                        "radii": [rnd(rx * 0.45), rnd(ry * 0.35)], "rotation": rnd(rot)})
-    # The grass cap with a scalloped lower edge.
+    # The grass cap with a scalloped lower edge, overhanging a side that shows. Its ink is drawn
+    # under it (the cap shifted down, and a line along the top) rather than as an outline, so that
+    # two runs that meet show no line where they join.
     top, lip = hh, hh - 0.3
-    grass = [[rnd(-hw - 0.06), rnd(top)], [rnd(hw + 0.06), rnd(top)]]
-    x = hw + 0.06
+    left = -hw - (0.06 if left_wall else 0.01)
+    right = hw + (0.06 if right_wall else 0.01)
+    grass = [[rnd(left), rnd(top)], [rnd(right), rnd(top)]]
+    x = right
     i = 0
-    while x > -hw - 0.06:
+    while x > left:
         grass.append([rnd(x), rnd(lip + (0.06 if i % 2 else -0.04))])
         x -= 0.2
         i += 1
-    grass.append([rnd(-hw - 0.06), rnd(lip)])
-    shapes.append({"type": "polygon", "name": "grass", "fill": "#6cc24a", "outline": outline(), "points": grass})
-    shapes.append({"type": "rect", "name": "grass light", "fill": "#95dc69", "center": [0, rnd(top - 0.07)],
-                   "size": [rnd(width - 0.02), 0.05]})
+    grass.append([rnd(left), rnd(lip)])
+    # At a join the ink stops short of the end, so it never lies over the neighbour's grass.
+    ink_left, ink_right = (left if left_wall else left + 0.03), (right if right_wall else right - 0.03)
+    shapes.append({"type": "polygon", "name": "grass ink", "fill": INK,
+                   "points": [[rnd(min(max(p[0], ink_left), ink_right)), rnd(p[1] - 0.04)] for p in grass]})
+    shapes.append({"type": "rect", "name": "grass top ink", "fill": INK, "center": [rnd((left + right) / 2), rnd(top)],
+                   "size": [rnd(right - left), 0.04]})
+    for side, shows, edge in ((-1, left_wall, left), (1, right_wall, right)):
+        if shows:
+            shapes.append({"type": "rect", "name": "grass side ink", "fill": INK, "center": [rnd(edge), rnd(top - 0.17)],
+                           "size": [0.04, 0.38]})
+    shapes.append({"type": "polygon", "name": "grass", "fill": "#6cc24a", "points": grass})
+    light_left, light_right = left + (0.08 if left_wall else 0), right - (0.08 if right_wall else 0)
+    shapes.append({"type": "rect", "name": "grass light", "fill": "#95dc69",
+                   "center": [rnd((light_left + light_right) / 2), rnd(top - 0.07)],
+                   "size": [rnd(light_right - light_left), 0.05]})
     # Tufts and a few flowers on top.
     x = -hw + r.uniform(0.3, 0.9)
     while x < hw - 0.3:
@@ -200,16 +224,18 @@ def mace_face_sprite(smile):
     return {"name": "mace face, " + ("smiling" if smile else "frowning"), "shapes": shapes}
 
 
-def chain_sprite(length):
-    shapes = []
-    y = -0.12
-    i = 0
-    while y > -length:
-        shapes.append({"type": "ellipse", "fill": "#8d8a99" if i % 2 else "#6b6876", "outline": outline(0.03),
-                       "center": [0, rnd(y)], "radii": [0.06 if i % 2 else 0.09, 0.13]})
-        y -= 0.22
-        i += 1
-    return {"name": "chain", "pivot": [0, 0], "shapes": shapes}
+def chain_sprite():
+    """A chain one unit long from its origin upwards, stretched by its tether to reach the anchor."""
+    return {"name": "chain", "shapes": [
+        {"type": "rect", "fill": "#5d5a66", "outline": outline(0.025), "center": [0, 0.5], "size": [0.1, 1]},
+        {"type": "rect", "fill": "#8d8a99", "center": [-0.015, 0.5], "size": [0.025, 0.98]}]}
+
+
+def pivot_sprite():
+    return {"name": "pivot", "shapes": [
+        {"type": "roundrect", "fill": "#8a5a3b", "outline": outline(), "center": [0, 0.12], "size": [0.9, 0.3], "radius": 0.08},
+        {"type": "circle", "fill": "#6b6876", "outline": outline(0.03), "center": [0, 0], "radius": 0.13},
+        {"type": "circle", "fill": INK, "center": [0, 0], "radius": 0.04}]}
 
 
 def beam_sprite(width):
@@ -287,14 +313,40 @@ def stone_sprite():
         {"type": "ellipse", "fill": "#aaa7a2", "center": [-0.1, 0.26], "radii": [0.14, 0.06]}]}
 
 
+def pine_sprite():
+    shapes = [{"type": "rect", "name": "trunk", "fill": "#8a5a3b", "outline": outline(), "center": [0, 0.3], "size": [0.24, 0.6]}]
+    for i, (w, y0, h) in enumerate([(1.3, 0.45, 1.1), (1.05, 1.05, 1.0), (0.75, 1.6, 0.9)]):
+        shapes.append({"type": "polygon", "outline": outline(0.06), "fill": "#3f9a4a" if i % 2 == 0 else "#48a853",
+                       "points": [[rnd(-w / 2), rnd(y0)], [rnd(w / 2), rnd(y0)], [0, rnd(y0 + h)]]})
+        shapes.append({"type": "polygon", "fill": "#5cbf64", "points": [[rnd(-w / 2 + 0.12), rnd(y0 + 0.06)],
+                       [rnd(-w / 8), rnd(y0 + 0.06)], [rnd(-0.04), rnd(y0 + h * 0.8)]]})
+    return {"name": "pine", "shapes": shapes}
+
+
+def flower_bush_sprite():
+    r = random.Random(5)
+    blobs = [(-0.45, 0.25, 0.32), (0, 0.4, 0.45), (0.45, 0.26, 0.34)]
+    shapes = [{"type": "circle", "outline": outline(0.08), "center": [x, y], "radius": rr} for x, y, rr in blobs]
+    shapes += [{"type": "circle", "fill": "#4fa83a", "center": [x, y], "radius": rr} for x, y, rr in blobs]
+    for _ in range(9):
+        x, y = r.uniform(-0.6, 0.6), r.uniform(0.15, 0.7)
+        shapes.append({"type": "circle", "fill": r.choice(["#ff8fb1", "#ffffff", "#ffd84a"]), "center": [rnd(x), rnd(y)],
+                       "radius": 0.06})
+        shapes.append({"type": "circle", "fill": "#f29a2e", "center": [rnd(x), rnd(y)], "radius": 0.025})
+    return {"name": "bush with flowers", "shapes": shapes}
+
+
 def write_pictures():
+    write("sprites/pine.json", pine_sprite())
+    write("sprites/flower_bush.json", flower_bush_sprite())
     write("sprites/spike.json", spike_sprite())
     write("sprites/saw.json", saw_sprite(0.68))
     write("sprites/saw_slot.json", saw_slot_sprite(1.5))
     write("sprites/mace.json", mace_sprite())
     write("sprites/mace_frown.json", mace_face_sprite(False))
     write("sprites/mace_smile.json", mace_face_sprite(True))
-    write("sprites/chain.json", chain_sprite(3.0))
+    write("sprites/chain.json", chain_sprite())
+    write("sprites/pivot.json", pivot_sprite())
     write("sprites/coin.json", coin_sprite())
     write("sprites/chest.json", chest_sprite())
     write("sprites/chest_lid.json", chest_lid_sprite())
@@ -389,6 +441,7 @@ class Piece:
         self.children = []
         self.rand = random.Random(seed)
         self.ids = {}
+        self.runs = []
 
     def uid(self, base):
         n = self.ids.get(base, 0) + 1
@@ -397,18 +450,31 @@ class Piece:
 
     # -- ground -----------------------------------------------------------------------------
     def ground(self, x0, x1, top=GROUND_TOP):
+        """A run of ground from x0 to x1 with its grass at `top`; its picture is made when the piece is
+        saved, once it is known which of its sides show."""
         width, height = x1 - x0, top - GROUND_BOTTOM
-        key = "ground_%sx%s" % (fmt(width), fmt(height))
-        sprite = "sprites/pieces/%s.json" % key
-        if not os.path.exists(os.path.join(ROOT, sprite)) or key not in WRITTEN:
-            write(sprite, ground_sprite(width, height, seed=int(width * 10 + height * 100)))
-            WRITTEN.add(key)
+        self.runs.append((x0, x1, top, len(self.children)))
         self.children.append({
             "name": "Ground", "tag": "Ground", "layer": "Ground",
             "position": [rnd((x0 + x1) / 2), rnd((top + GROUND_BOTTOM) / 2)],
             "components": [
-                {"type": "BoxCollider2D", "m_Size": [rnd(width), rnd(height)]},
-                {"type": "SpriteRenderer", "m_Sprite": sprite, "m_SortingLayer": "Ground", "m_SortingOrder": 0}]})
+                {"type": "PolygonCollider2D", "m_Points": ground_outline(width, height)},
+                {"type": "SpriteRenderer", "m_Sprite": None, "m_SortingLayer": "Ground", "m_SortingOrder": 0}]})
+
+    def ground_pictures(self):
+        for x0, x1, top, index in self.runs:
+            # A piece's own edges meet the next piece's flat ground.
+            left = max([t for a, b, t, _ in self.runs if b == x0] + ([GROUND_TOP] if x0 <= 0 else []), default=-1e9)
+            right = max([t for a, b, t, _ in self.runs if a == x1] + ([GROUND_TOP] if x1 >= self.width else []),
+                        default=-1e9)
+            lw, rw = left < top, right < top
+            width, height = x1 - x0, top - GROUND_BOTTOM
+            key = "ground_%sx%s%s%s" % (fmt(width), fmt(height), "_l" if lw else "", "_r" if rw else "")
+            sprite = "sprites/pieces/%s.json" % key
+            if key not in WRITTEN:
+                write(sprite, ground_sprite(width, height, int(width * 10 + height * 100), lw, rw))
+                WRITTEN.add(key)
+            self.children[index]["components"][1]["m_Sprite"] = sprite
 
     def pit(self, x0, x1, water=False):
         """The inside of a gap: its back wall and a floor deep enough that a fall there is fatal."""
@@ -488,67 +554,84 @@ class Piece:
             {"name": "B", "position": [rnd(x1), rnd(y)], "components": [{"type": "PathPoint", "id": b, "speed": speed, "delay": delay}]}]})
         self.children.append(saw)
 
-    def mace_object(self, start, follower):
+    def mace_object(self, start, follower, anchor=None):
+        """The mace itself; with an anchor, a chain from the ball to it."""
         cid, aid, fid = self.uid("maceBall"), self.uid("maceFace"), follower["id"]
-        return {"name": "Mace", "position": start, "components": [
-            {"type": "Rigidbody2D", "m_GravityScale": 0, "m_FreezeRotation": True, "m_Mass": 1000},
-            {"type": "CircleCollider2D", "id": cid, "m_Radius": 0.6},
-            {"type": "Animator", "id": aid, "m_Controller": "animations/mace.json"},
-            follower,
-            {"type": "Mace", "m_Collider2D": "#" + cid, "m_Animator": "#" + aid, "m_PathFollower": "#" + fid,
-             "m_ParticleSystem": "templates/dust.json"}], "children": [
+        children = []
+        if anchor:
+            children.append({"name": "Chain", "components": [
+                {"type": "Tether", "m_Anchor": "#" + anchor, "m_Length": 1},
+                {"type": "SpriteRenderer", "m_Sprite": "sprites/chain.json", "m_SortingLayer": "Ground",
+                 "m_SortingOrder": 5}]})
+        children += [
             {"name": "Ball", "components": [
                 {"type": "SpriteRenderer", "m_Sprite": "sprites/mace.json", "m_SortingLayer": "Ground", "m_SortingOrder": 6}]},
             {"name": "Face", "components": [
-                {"type": "SpriteRenderer", "m_Sprite": "sprites/mace_frown.json", "m_SortingLayer": "Ground", "m_SortingOrder": 7}]}]}
+                {"type": "SpriteRenderer", "m_Sprite": "sprites/mace_frown.json", "m_SortingLayer": "Ground", "m_SortingOrder": 7}]}]
+        return {"name": "Mace", "position": start, "components": [
+            {"type": "Rigidbody2D", "m_GravityScale": 0, "m_FreezeRotation": True, "m_Mass": 1000},
+            {"type": "CircleCollider2D", "id": cid, "m_Radius": MACE_RADIUS},
+            {"type": "Animator", "id": aid, "m_Controller": "animations/mace.json"},
+            follower,
+            {"type": "Mace", "m_Collider2D": "#" + cid, "m_Animator": "#" + aid, "m_PathFollower": "#" + fid,
+             "m_ParticleSystem": "templates/dust.json"}], "children": children}
 
-    def dropping_mace(self, x, trigger_ahead, hang=6.2, down_time=2.5, top=GROUND_TOP):
+    def dropping_mace(self, x, trigger_ahead, hang=6.2, down_time=3.0, top=GROUND_TOP):
         """A mace hanging under a beam that drops when the runner comes within `trigger_ahead` units,
         lies on the ground for `down_time` seconds (jump it there) and is pulled back up."""
         pid, up, down = self.uid("macePath"), self.uid("maceTop"), self.uid("maceBottom")
         fid = self.uid("maceFollower")
-        bottom = top + 0.6
-        follower = {"type": "PathFollower", "id": fid, "m_PathDefinition": "#" + pid, "m_Smart": True,
+        bottom = top + MACE_RADIUS - 0.08  # into the grass a little, so that it touches the ground
+        # A small arrival radius: the follower stops where it comes within it, and the ball must end
+        # on the ground, not hovering over it.
+        follower = {"type": "PathFollower", "id": fid, "m_PathDefinition": "#" + pid, "m_Smart": True, "m_Step": 0.02,
                     # The range box reaches from trigger_ahead left of the mace to past it, and high and
                     # low enough to hold the runner while the mace falls and lies there.
                     "m_RangeSize": [rnd(trigger_ahead + 3), 14, 1], "m_RangeOffset": [rnd(-(trigger_ahead - 3) / 2), -3, 0]}
         self.children.append({"name": "MacePath", "components": [
             {"type": "PathDefinition", "id": pid, "m_Points": ["#" + up, "#" + down]}], "children": [
             {"name": "Top", "position": [rnd(x), rnd(hang)], "components": [
-                {"type": "PathPoint", "id": up, "speed": 1.5, "delay": 1.0}]},
+                # No pause up here: the follower arrives at its first point as the runner comes into
+                # range, and a pause would hold the drop until a fast runner is under it.
+                {"type": "PathPoint", "id": up, "speed": 1.5, "delay": 0.0}]},
             {"name": "Bottom", "position": [rnd(x), rnd(bottom)], "components": [
                 {"type": "PathPoint", "id": down, "moveType": "Acceleration", "acceleration": 0.03, "maxSpeed": 0.5,
                  "delay": down_time}]}]})
-        self.children.append({"name": "Beam", "position": [rnd(x), rnd(hang + 1.5)], "components": [
-            {"type": "SpriteRenderer", "m_Sprite": "sprites/pieces/beam_2.json", "m_SortingLayer": "Default",
-             "m_SortingOrder": -2}]})
-        self.children.append(self.mace_object([rnd(x), rnd(hang)], follower))
+        anchor = self.uid("maceAnchor")
+        beam_art(2)
+        self.children.append({"id": anchor, "name": "Beam", "position": [rnd(x), rnd(hang + 1.5)], "components": [
+            {"type": "SpriteRenderer", "m_Sprite": "sprites/pieces/beam_2.json", "m_SortingLayer": "Ground",
+             "m_SortingOrder": 8}]})
+        self.children.append(self.mace_object([rnd(x), rnd(hang)], follower, anchor))
 
-    def swinging_mace(self, x0, x1, y, speed):
-        """A mace swinging to and fro overhead between x0 and x1 (centre height y): run under it, never
-        jump into it."""
+    def swinging_mace(self, x, pivot_height, length, swing, period):
+        """A mace on a chain from a pivot at (x, pivot_height), swinging `swing` degrees either side
+        in about `period` seconds a round trip: its lowest point clears a runner that stays on the
+        ground; a jump under it is what kills."""
         pid = self.uid("swingPath")
         fid = self.uid("swingFollower")
+        anchor = self.uid("swingPivot")
+        n = 9
         points, kids = [], []
-        n = 7
-        mid, half = (x0 + x1) / 2, (x1 - x0) / 2
+        arc = 2 * math.radians(swing) * length
         for i in range(n):
             t = -1 + 2 * i / (n - 1)
-            px = mid + half * t
-            py = y + 0.9 * t * t
-            pid_i = self.uid("swingPoint")
-            points.append("#" + pid_i)
+            angle = math.radians(swing) * t
+            px, py = x + length * math.sin(angle), pivot_height - length * math.cos(angle)
+            point = self.uid("swingPoint")
+            points.append("#" + point)
+            # Faster at the bottom of the swing, as a pendulum goes: the mean speed covers the arc
+            # twice a period.
+            speed = 2 * arc / period * (1.3 - 0.6 * t * t)
             kids.append({"name": "P%d" % i, "position": [rnd(px), rnd(py)], "components": [
-                {"type": "PathPoint", "id": pid_i, "moveType": "MoveTowards", "speed": rnd(speed * (1.25 - 0.5 * t * t)),
-                 "delay": 0.0}]})
-        follower = {"type": "PathFollower", "id": fid, "m_PathDefinition": "#" + pid, "m_Step": 0.15}
+                {"type": "PathPoint", "id": point, "speed": rnd(speed)}]})
+        follower = {"type": "PathFollower", "id": fid, "m_PathDefinition": "#" + pid, "m_Step": 0.12}
         self.children.append({"name": "SwingPath", "components": [
             {"type": "PathDefinition", "id": pid, "m_Points": points}], "children": kids})
-        self.children.append({"name": "Beam", "position": [rnd(mid), rnd(y + 2.9)], "components": [
-            {"type": "SpriteRenderer", "m_Sprite": "sprites/pieces/beam_%s.json" % fmt(round(x1 - x0 + 2)),
-             "m_SortingLayer": "Default", "m_SortingOrder": -2}]})
-        beam_art(round(x1 - x0 + 2))
-        self.children.append(self.mace_object([rnd(x0), rnd(y + 0.9)], follower))
+        self.children.append({"id": anchor, "name": "Pivot", "position": [rnd(x), rnd(pivot_height)], "components": [
+            {"type": "SpriteRenderer", "m_Sprite": "sprites/pivot.json", "m_SortingLayer": "Ground", "m_SortingOrder": 8}]})
+        start = (x - length * math.sin(math.radians(swing)), pivot_height - length * math.cos(math.radians(swing)))
+        self.children.append(self.mace_object([rnd(start[0]), rnd(start[1])], follower, anchor))
 
     # -- pick-ups and scenery ---------------------------------------------------------------
     def coin(self, x, y):
@@ -590,8 +673,9 @@ class Piece:
             {"type": "Chest", "m_Animator": "#" + aid, "m_Collider2D": "#" + cid, "m_SpriteRenderer": "#" + pid,
              "m_MinimumCoins": coins[0], "m_MaximumCoins": coins[1], "m_CoinRigidbody2D": "templates/spilled_coin.json",
              "m_SpawnPoint": "#" + sid, "m_ParticleSystem": "#" + bid,
-             "m_RandomForceXMinimum": 0.3, "m_RandomForceXMaximum": 1.6,
-             "m_RandomForceYMinimum": 2.0, "m_RandomForceYMaximum": 3.5}], "children": [
+             # Thrown forward, ahead of the runner that opened the chest, to be caught as it runs on.
+             "m_RandomForceXMinimum": 1.4, "m_RandomForceXMaximum": 2.8,
+             "m_RandomForceYMinimum": 2.5, "m_RandomForceYMaximum": 4.0}], "children": [
             {"name": "Box", "components": [{"type": "SpriteRenderer", "id": pid, "m_Sprite": "sprites/chest.json",
                                              "m_SortingLayer": "Ground", "m_SortingOrder": 4}]},
             {"name": "Lid", "position": [-0.45, 0.44], "components": [
@@ -638,6 +722,7 @@ class Piece:
         self.decor("sprites/pieces/%s.json" % key, x, top, order=-22)
 
     def save(self):
+        self.ground_pictures()
         data = {"name": self.name, "components": [
             {"type": "DefaultBlock", "m_Width": self.width, "m_Probability": self.weight}], "children": self.children}
         write("templates/pieces/%s.json" % self.name, data)
@@ -645,6 +730,17 @@ class Piece:
 
 
 WRITTEN = set()
+
+
+def ground_outline(width, height):
+    """A run of ground's collider: a box whose top corners are cut a little. Where two runs meet at
+    the same height (inside a piece, or where one piece meets the next) the runner's box would catch
+    on the corner of the next one as on a wall; cut, the corner lifts it over instead."""
+    hw, hh = width / 2, height / 2
+    drop, run = 0.04, 0.12
+    return [[rnd(-hw), rnd(-hh)], [rnd(hw), rnd(-hh)], [rnd(hw), rnd(hh - drop)], [rnd(hw - run), rnd(hh)],
+            [rnd(-hw + run), rnd(hh)], [rnd(-hw), rnd(hh - drop)]]
+MACE_RADIUS = 0.55
 
 
 def fmt(v):
@@ -784,7 +880,7 @@ def pieces():
     p = Piece("swinging_mace", 32, 2, 11)
     p.ground(0, 32)
     p.spikes(5, 2)
-    p.swinging_mace(12, 20, GROUND_TOP + 2.9, speed=4.0)
+    p.swinging_mace(16, GROUND_TOP + 5.6, 3.0, 50, 2.4)
     p.coin_line(12.5, 9, y=GROUND_TOP + 0.7)
     p.spikes(27, 2)
     p.coin_arc(3.2, count=5)
@@ -900,15 +996,18 @@ def backgrounds():
                               [sprite_obj("Hills", "sprites/hills_near_1.json", [0, 0], -50)], weight=0.6)]
     layers.append({"name": "far hills", "Blocks": hills})
     # Trees and bushes: close behind the track, moving with it a little slower than the ground.
-    trees = [background_piece("tree_1", 1.0, 1, 3, 7, 0.2, 4, [sprite_obj("Tree", "sprites/tree_1.json", [0, 0], -30)]),
-             background_piece("tree_2", 1.0, 1.1, 3, 7, 0.2, 4,
-                              [sprite_obj("Tree", "sprites/tree_2.json", [0, 0], -30, scale=1.15)]),
-             background_piece("tree_pair", 1.0, 1.2, 5, 9, 0.2, 4,
-                              [sprite_obj("Tree", "sprites/tree_1.json", [0, 0], -30, scale=0.9),
-                               sprite_obj("Tree", "sprites/tree_2.json", [1.2, 0], -31, scale=1.1)]),
-             background_piece("bushes", 1.0, 1.3, 2, 5, 0.2, 4,
-                              [sprite_obj("Bush", "sprites/bush_1.json", [0, 0], -28),
-                               sprite_obj("Bush", "sprites/bush_1.json", [0.9, 0], -29, scale=0.75)], weight=1.5)]
+    def tree(name, z, gap, parts, weight=1):
+        return background_piece(name, 1.0, z, gap[0], gap[1], 0.2, 4, parts, weight=weight)
+    trees = [tree("tree_1", 1, (4, 8), [sprite_obj("Tree", "sprites/tree_1.json", [0, 0], -30)]),
+             tree("tree_2", 1.1, (4, 8), [sprite_obj("Tree", "sprites/tree_2.json", [0, 0], -30, scale=1.15)]),
+             tree("tree_tall", 1.15, (5, 9), [sprite_obj("Tree", "sprites/tree_1.json", [0, 0], -32, scale=1.4)], 0.7),
+             tree("tree_pair", 1.2, (5, 9), [sprite_obj("Tree", "sprites/tree_1.json", [0, 0], -30, scale=0.9),
+                                            sprite_obj("Tree", "sprites/tree_2.json", [1.2, 0], -31, scale=1.1)]),
+             tree("pines", 1.25, (4, 8), [sprite_obj("Pine", "sprites/pine.json", [0, 0], -31, scale=1.1),
+                                         sprite_obj("Pine", "sprites/pine.json", [0.9, 0], -32, scale=0.8)], 0.8),
+             tree("bushes", 1.3, (2, 5), [sprite_obj("Bush", "sprites/bush_1.json", [0, 0], -28),
+                                         sprite_obj("Bush", "sprites/bush_1.json", [0.9, 0], -29, scale=0.75)], 1.5),
+             tree("flower_bush", 1.35, (2, 5), [sprite_obj("Bush", "sprites/flower_bush.json", [0, 0], -28, scale=0.9)])]
     layers.append({"name": "trees and bushes", "Blocks": trees})
     return layers
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -35,10 +36,12 @@ struct Trace {
 };
 
 /// Plays the main scene headless with `script`; the status, and the trace read back.
-int Play(const test::TempDir& dir, const std::string& name, const std::string& script, int frames, Trace& trace) {
+int Play(const test::TempDir& dir, const std::string& name, const std::string& script, int frames, Trace& trace,
+         int seed = 1) {
     const std::string scriptPath = dir.Write(name + ".jsonl", script);
     const std::string tracePath = dir / (name + "-trace.jsonl");
-    const std::string command = std::string(ARDO_RUN_EXE) + " --headless --seed 1 --frames " + std::to_string(frames) +
+    const std::string command = std::string(ARDO_RUN_EXE) + " --headless --seed " + std::to_string(seed) +
+                                " --frames " + std::to_string(frames) +
                                 " --script " + scriptPath + " --trace " + tracePath + " --log " + dir / (name + ".log") +
                                 " > /dev/null 2>&1";
     const int status = std::system(command.c_str());
@@ -160,6 +163,33 @@ TEST_F(MainSceneTest, TheSpikesPastTheGapKillOnceAndEnterBringsBothBack) {
     for (const Json& l : run.Of("GameManager.zibboIsMoving"))
         if (l["frame"].get<long long>() > kEnterFrame && l["args"][0] == true) zibboRunsAgain = true;
     EXPECT_TRUE(zibboRunsAgain) << "the second character is back and opens the new run";
+}
+
+/// The pieces a run placed, terrain and background, as "event file x" in the order of placement.
+std::vector<std::string> Placements(const Trace& trace) {
+    std::vector<std::string> out;
+    for (const Json& l : trace.lines) {
+        const std::string event = l["event"];
+        if (event.find("TerrainGenerator.Create") != 0) continue;
+        out.push_back(event + " " + l["args"][0].get<std::string>() + " " + l["args"][1].dump());
+    }
+    return out;
+}
+
+TEST(MainSceneSeedTest, TheSameSeedPlaysTheSameTraceAndAnotherSeedBuildsAnotherWorld) {
+    test::TempDir dir("e2e-seeds");
+    Trace first, again, other;
+    ASSERT_EQ(Play(dir, "first", "", 900, first, 7), 0);
+    ASSERT_EQ(Play(dir, "again", "", 900, again, 7), 0);
+    ASSERT_EQ(Play(dir, "other", "", 900, other, 8), 0);
+    std::ifstream a(dir / "first-trace.jsonl"), b(dir / "again-trace.jsonl");
+    const std::string firstText((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+    const std::string againText((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(firstText, againText) << "byte for byte";
+    const auto placed = Placements(first);
+    ASSERT_GT(placed.size(), 20u) << "terrain and all three background layers";
+    EXPECT_EQ(placed.front(), "TerrainGenerator.CreateBlock templates/pieces/start.json 0.0") << "the start piece at x 0";
+    EXPECT_NE(placed, Placements(other));
 }
 
 }  // namespace
