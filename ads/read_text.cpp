@@ -1,7 +1,10 @@
 #include "ads/read_text.hpp"
 
+#include "ads/ios_review_request.hpp"
+
 #include "platform/app/url_opener.hpp"
 #include "platform/core/log.hpp"
+#include "platform/net/offline_run.hpp"
 #include "platform/net/web_text.hpp"
 #include "platform/reflect/fields.hpp"
 
@@ -32,13 +35,20 @@ platform::WebTextLimits LimitsOf(const ReadText& r) {
 
 }  // namespace
 
-void ReadText::Start() { StartRoutine(GetTextFromWWW()); }
+void ReadText::Start() {
+    StartRoutine(GetTextFromWWW());
+    IOSReviewRequest::RequestReview();
+}
 
 void ReadText::Update() { CheckingAds(); }
 
 platform::Routine ReadText::GetTextFromWWW() {
     if (!IsHost(m_Host)) {
         platform::Log("ReadText: \"" + m_Host + "\" is not a host name; the ad switch is not downloaded");
+        co_return;
+    }
+    if (!platform::NetworkAllowed()) {
+        platform::Log("ReadText: this run is offline; the ad switch is not downloaded");
         co_return;
     }
     url = "https://" + m_Host + FILE_PATH;

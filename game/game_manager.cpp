@@ -1,11 +1,14 @@
 #include "game/game_manager.hpp"
 
+#include "ads/interstitial_ad_manager.hpp"
 #include "characters/character.hpp"
 #include "platform/audio/listener.hpp"
 #include "platform/core/application.hpp"
+#include "platform/core/log.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/core/time.hpp"
 #include "platform/reflect/fields.hpp"
+#include "terrain/terrain_generator.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/ui_screen.hpp"
 #include "ui/ui_window.hpp"
@@ -24,6 +27,9 @@ void GameManager::Describe(platform::Fields& f) {
     f.Field("m_InGameScreen", m_InGameScreen, platform::Required);
     f.Field("rateUsWindow", rateUsWindow);
     f.Field("m_OnLoaded", m_OnLoaded);
+    // Code keeps these; they are described so that a headless script can set up a run to test.
+    f.Field("m_HighScore", m_HighScore, platform::Limits{0, 1e9});
+    f.Field("m_Coin", m_Coin, platform::Limits{0, 1e9});
     f.Operation("StartGame", &GameManager::StartGame);
     f.Operation("StopGame", &GameManager::StopGame);
     f.Operation("ResumeGame", &GameManager::ResumeGame);
@@ -37,6 +43,9 @@ void GameManager::Describe(platform::Fields& f) {
     f.Operation("setZibboIsMoving", &GameManager::setZibboIsMoving);
     f.Operation("openRewardedVideo", &GameManager::openRewardedVideo);
     f.Operation("rewardedVideoClosed", &GameManager::rewardedVideoClosed);
+    f.Operation("useCoinsForRespawn", &GameManager::useCoinsForRespawn);
+    f.Operation("RespawnMainCharacter", &GameManager::RespawnMainCharacter);
+    f.Operation("resetGameAfterRewardedVideo", &GameManager::resetGameAfterRewardedVideo);
 }
 
 void GameManager::Awake() {
@@ -166,11 +175,60 @@ void GameManager::MainCharacter_OnDead() {
 
 platform::Routine GameManager::onDeadGameEnded() {
     if (!OnEnd.HasSubscribers() || !OnGameEnd.HasSubscribers()) co_return;
+    RequestInterstitial();
     co_await platform::WaitForSecondsRealtime(END_OF_RUN_PAUSE);
     OnEnd.Raise(m_LastScore);
     OnGameEnd.Raise(m_Coin);
 }
 
+void GameManager::RequestInterstitial() {
+    // Whether an advert is shown is the advert component's business; the end of the run never waits for it.
+    OnInterstitialRequested.Raise();
+    if (InterstitialAdManager* ads = gameObject().GetComponent<InterstitialAdManager>()) {
+        ads->ShowAd();
+    } else {
+        platform::Log("GameManager: no InterstitialAdManager on " + gameObject().Name() + ", so no advert");
+    }
+}
+
+void GameManager::useCoinsForRespawn() {
+    if (!coinsUsableForRespawn()) return;
+    m_Coin -= RESPAWN_PRICE;
+    RespawnMainCharacter();
+    OnCoinChanged.Raise(m_Coin);
+}
+
+void GameManager::RespawnMainCharacter() {
+    Characters::Character* character = m_MainCharacter.Get();
+    if (!character) return;
+    // The score resumes from the death position; it is announced again once the runner passes it.
+    m_Score = character->transform().Position().x;
+    RespawnCharacter(character);
+    OpenInGameScreen();
+}
+
+void GameManager::RespawnCharacter(Characters::Character* character) {
+    TerrainGeneration::TerrainGenerator* generator = TerrainGeneration::TerrainGenerator::Singleton();
+    if (!character || !generator) return;
+    const TerrainGeneration::Block* block = generator->GetCharacterBlock();
+    if (!block) return;
+    const platform::Vector3 piece = block->transform().Position();
+    const platform::Vector3 at{piece.x + RESPAWN_OFFSET_X, piece.y + RESPAWN_OFFSET_Y, piece.z};
+    character->transform().SetPosition(at);
+    character->Reset();
+    OnCharacterRespawned.Raise(at.x, at.y);
+}
+
 void GameManager::rewardedVideoClosed() { OnRewardLoaded.Raise(); }
+
+void GameManager::resetGameAfterRewardedVideo() {
+    Reset();
+    OpenInGameScreen();
+}
+
+void GameManager::OpenInGameScreen() {
+    UI::UIManager* ui = UI::UIManager::Singleton();
+    if (ui && m_InGameScreen) ui->OpenScreen(m_InGameScreen.Get());
+}
 
 }  // namespace Tolvane

@@ -38,10 +38,17 @@ public:
     static inline platform::Event<> OnRewardLoaded{"GameManager.OnRewardLoaded"};
     /// Raised when the second character starts or stops opening the run.
     static inline platform::Event<bool> OnZibboMovingChanged{"GameManager.zibboIsMoving"};
+    /// Raised where a respawned character is put down (x, y), so a run's second chances can be read back.
+    static inline platform::Event<float, float> OnCharacterRespawned{"GameManager.RespawnCharacter"};
+    /// Raised when the end of a run asks for an interstitial advert.
+    static inline platform::Event<> OnInterstitialRequested{"GameManager.RequestInterstitial"};
 
     static constexpr int RESPAWN_PRICE = 100;
     static constexpr float END_OF_RUN_PAUSE = 1.2f;
     static constexpr float LOAD_WAIT = 3.0f;
+    /// Where a respawned character lands, from the position of the terrain piece under it.
+    static constexpr float RESPAWN_OFFSET_X = 1.28f;
+    static constexpr float RESPAWN_OFFSET_Y = 2.56f;
 
     GameManager();
 
@@ -72,11 +79,22 @@ public:
     void SaveGameScores();
     void hideNoadsButton();
 
-    // The end of a run.
+    // The end of a run and the second chance.
     bool coinsUsableForRespawn() const { return m_Coin > RESPAWN_PRICE - 1; }
     bool isHighScoreAchieved() const { return highScoreAchieved; }
+    /// Spends the price of a second chance and puts the main character back; below the price it
+    /// does nothing, so a second tap on a closing page cannot charge twice.
+    void useCoinsForRespawn();
+    /// Keeps the score where the main character is, puts it back on its piece and opens the in-game page.
+    void RespawnMainCharacter();
+    /// Puts `character` on the terrain piece under the generator's character and brings it back to
+    /// life; without a piece under it, nothing happens to it.
+    void RespawnCharacter(Characters::Character* character);
+    /// The hook where a rewarded video would be asked for; no video service is wired.
     void openRewardedVideo() {}
     void rewardedVideoClosed();
+    /// Starts over from the beginning after a rewarded video and opens the in-game page.
+    void resetGameAfterRewardedVideo();
 
     /// The second character's opening run is under way; the runner waits while it is.
     bool zibboIsMoving = true;
@@ -92,6 +110,10 @@ private:
     void MainCharacter_OnDead();
     platform::Routine Load();
     platform::Routine onDeadGameEnded();
+    /// The one place the end of a run asks for an interstitial advert: of the `InterstitialAdManager`
+    /// on this object.
+    void RequestInterstitial();
+    void OpenInGameScreen();
     void ShowRateUsPrompt();
 
     static inline platform::Ref<GameManager> m_Singleton;

@@ -1,6 +1,12 @@
 #include "game/game_types.hpp"
 
+#include "ads/ads_initializer.hpp"
+#include "ads/ads_network.hpp"
+#include "ads/interstitial_ad_manager.hpp"
+#include "ads/rate_us_manager.hpp"
 #include "ads/read_text.hpp"
+#include "ads/rewarded_ad_manager.hpp"
+#include "ads/showads.hpp"
 #include "audio/audio_manager.hpp"
 #include "camera/camera_control.hpp"
 #include "characters/ardo_character.hpp"
@@ -72,6 +78,12 @@ void RegisterGameTypes() {
     r.Register<Utilities::Tether>("Tether");
     // Ads and store links: the remote ad switch.
     r.Register<ReadText>("ReadText");
+    r.Register<AdsInitializer>("AdsInitializer");
+    r.Register<InterstitialAdManager>("InterstitialAdManager");
+    r.Register<RewardedAdManager>("RewardedAdManager");
+    r.Register<AdsNetwork>("AdsNetwork");
+    r.Register<showads>("showads");
+    r.Register<RateUsManager>("RateUsManager");
 }
 
 }  // namespace Tolvane

@@ -48,14 +48,16 @@ std::string Seconds(float t) {
 float ClipTime(const AnimationClip& clip, bool loop, double time) {
     const double length = clip.length;
     if (length <= 0) return 0;
-    if (loop) return static_cast<float>(Mathf::Remainder(time, length));
+    // Most frames of a long loop are in its first pass: Remainder would answer the same.
+    if (loop) return static_cast<float>(time >= 0 && time < length ? time : Mathf::Remainder(time, length));
     return static_cast<float>(std::min(time, length));
 }
 
 /// Where a curve is at `time`: between keys a and b (the same key before the first and after the
 /// last), `f` of the way. `hint` is the key it was last found after; any value is safe, a good one
 /// saves the search.
-AnimatorKeySpot Locate(const AnimationCurve& curve, float time, std::uint32_t& hint) {
+// Inlined into the per-curve loops: it runs for every curve of every animator, every frame.
+[[gnu::always_inline]] inline AnimatorKeySpot Locate(const AnimationCurve& curve, float time, std::uint32_t& hint) {
     const auto& keys = curve.keys;
     const std::size_t last = keys.size() - 1;
     if (time >= keys[last].time)
@@ -88,6 +90,19 @@ void Evaluate(const AnimationCurve& curve, const AnimatorKeySpot& spot, std::arr
     for (std::size_t ch = 0; ch < 4; ++ch) {
         if (curve.channels & (1u << ch)) out[ch] = a.value[ch] + (b.value[ch] - a.value[ch]) * f;
     }
+}
+
+// The transform leaves itself untouched by a write that changes nothing.
+[[gnu::always_inline]] inline void WritePosition(Transform* tr, std::uint8_t channels, const std::array<float, 4>& v) {
+    if (!tr) return;
+    Vector3 now = tr->LocalPosition();
+    if (channels & 1) now.x = v[0];
+    if (channels & 2) now.y = v[1];
+    tr->SetLocalPosition(now);
+}
+
+[[gnu::always_inline]] inline void WriteRotation(Transform* tr, const std::array<float, 4>& v) {
+    if (tr) tr->SetLocalRotation(v[0]);
 }
 
 }  // namespace
@@ -327,23 +342,9 @@ void Animator::Bind(const AnimatorController& c) {
     m_previous = {};
     m_fading = false;
     m_eventReported.assign(static_cast<std::size_t>(c.EventCount()), false);
-    m_firstCurve.clear();
     std::size_t curves = 0;
-    for (const AnimationClip& clip : c.Clips()) {
-        m_firstCurve.push_back(curves);
-        curves += clip.curves.size();
-    }
-    m_keyHints.assign(curves, 0);
-    std::size_t widest = 0;
-    for (const AnimationClip& clip : c.Clips()) widest = std::max(widest, clip.curves.size());
-    m_spots.assign(widest, AnimatorKeySpot{});
-    m_writesDirect.clear();
-    for (const AnimationClip& clip : c.Clips()) {
-        bool direct = true;
-        for (std::size_t i = 1; i < clip.curves.size(); ++i)
-            direct = direct && clip.curves[i - 1].binding < clip.curves[i].binding;
-        m_writesDirect.push_back(direct);
-    }
+    for (const AnimationClip& clip : c.Clips()) curves += clip.curves.size();
+    m_curves.assign(curves, CurveState{});
     BindTargets(c);
     c.ResolveSprites(scene());
 }
@@ -412,12 +413,14 @@ void Animator::Step(float deltaTime) {
     }
     const std::uint32_t generation = m_generation;
     const int state = m_current.state;
+    const AnimatorState& s = c->States()[static_cast<std::size_t>(state)];
     const double t0 = m_current.time;
     m_current.time += dt * Speed(*c, state);
-    if (const int clip = c->States()[static_cast<std::size_t>(state)].clip; clip >= 0) {
-        FireEvents(*c, c->Clips()[static_cast<std::size_t>(clip)],
-                   c->States()[static_cast<std::size_t>(state)].loop, t0, m_current.time, false, life);
-        if (stopped()) return;
+    if (s.clip >= 0) {
+        if (const AnimationClip& clip = c->Clips()[static_cast<std::size_t>(s.clip)]; !clip.events.empty()) {
+            FireEvents(*c, clip, s.loop, t0, m_current.time, false, life);
+            if (stopped()) return;
+        }
     }
     const bool jumped = m_generation != generation;  // an event called Play
     if (m_fading && !jumped) {
@@ -425,7 +428,8 @@ void Animator::Step(float deltaTime) {
         m_fadeTime += dt;
         if (m_fadeTime >= m_fadeDuration) m_fading = false;
     }
-    if (!jumped && !m_fading) {
+    const bool mayLeave = !s.transitions.empty() || !c->AnyStateTransitions().empty();
+    if (!jumped && !m_fading && mayLeave) {
         if (const int transition = FindTransition(*c, t0, m_current.time); transition >= 0) {
             Take(*c, transition, life);
             if (stopped()) return;
@@ -497,10 +501,14 @@ void Animator::Invoke(const AnimatorController& c, const AnimationEvent& event,
     for (std::size_t i = 0; i < owner.Components().size(); ++i) {
         Component& component = *owner.Components()[i];
         const TypeInfo* info = registry.FindFor(component);
-        if (!info || !info->HasOperation(event.operation)) continue;
+        if (!info) continue;
+        // The one of the argument's count first, as the registry's own Invoke picks it.
+        const OperationInfo* op = info->FindOperation(event.operation, static_cast<int>(args.size()));
+        if (!op) op = info->FindOperation(event.operation);
+        if (!op) continue;
         found = true;
         std::string error;
-        if (!registry.Invoke(component, event.operation, args, error)) ReportEvent(c, event, error);
+        if (!op->invoke(*op, component, args, error)) ReportEvent(c, event, error);
         if (!life->alive) return;
     }
     if (!found)
@@ -628,40 +636,45 @@ void Animator::Sample(const AnimatorController& c, const Playback& playback, boo
     if (s.clip < 0) return;
     const AnimationClip& clip = c.Clips()[static_cast<std::size_t>(s.clip)];
     const float time = ClipTime(clip, s.loop, playback.time);
-    std::uint32_t* hints = m_keyHints.data() + m_firstCurve[static_cast<std::size_t>(s.clip)];
-    AnimatorKeySpot* spots = m_spots.data();
+    CurveState* states = m_curves.data() + clip.firstCurve;
     for (std::size_t i = 0; i < clip.curves.size(); ++i) {
         const AnimationCurve& curve = clip.curves[i];
-        spots[i] = curve.sameTimesAs < 0 ? Locate(curve, time, hints[i])
-                                         : spots[static_cast<std::size_t>(curve.sameTimesAs)];
+        AnimatorKeySpot& spot = states[i].spot;
+        spot = curve.sameTimesAs < 0 ? Locate(curve, time, states[i].hint)
+                                     : states[static_cast<std::size_t>(curve.sameTimesAs)].spot;
         Target& t = m_targets[static_cast<std::size_t>(curve.binding)];
         if (toSide) {
-            Evaluate(curve, spots[i], t.to);
+            Evaluate(curve, spot, t.to);
             t.toChannels |= curve.channels;
         } else {
-            Evaluate(curve, spots[i], t.from);
+            Evaluate(curve, spot, t.from);
             t.fromChannels |= curve.channels;
         }
     }
 }
 
-void Animator::ApplyDirect(const AnimatorController& c, const AnimationClip& clip, std::size_t clipIndex,
-                           float time) {
-    std::uint32_t* hints = m_keyHints.data() + m_firstCurve[clipIndex];
-    AnimatorKeySpot* spots = m_spots.data();
+void Animator::ApplyDirect(const AnimatorController& c, const AnimationClip& clip, float time) {
+    CurveState* states = m_curves.data() + clip.firstCurve;
     for (std::size_t i = 0; i < clip.curves.size(); ++i) {
         const AnimationCurve& curve = clip.curves[i];
         const AnimatorKeySpot spot = curve.sameTimesAs < 0
-                                         ? Locate(curve, time, hints[i])
-                                         : spots[static_cast<std::size_t>(curve.sameTimesAs)];
-        spots[i] = spot;
+                                         ? Locate(curve, time, states[i].hint)
+                                         : states[static_cast<std::size_t>(curve.sameTimesAs)].spot;
+        states[i].spot = spot;
         const AnimationKey& a = curve.keys[spot.a];
         const AnimationKey& b = curve.keys[spot.b];
         const float f = curve.step ? 0.0f : spot.f;
         // All four at once: the channels the curve does not drive are never read.
         std::array<float, 4> value;
         for (std::size_t ch = 0; ch < 4; ++ch) value[ch] = a.value[ch] + (b.value[ch] - a.value[ch]) * f;
-        Write(c, m_targets[static_cast<std::size_t>(curve.binding)], curve.channels, value);
+        Target& target = m_targets[static_cast<std::size_t>(curve.binding)];
+        // Poses are nearly all of what is animated: those are written here, the rest by Write.
+        if (target.property == AnimatedBinding::Property::Position)
+            WritePosition(target.transform.Get(), curve.channels, value);
+        else if (target.property == AnimatedBinding::Property::Rotation)
+            WriteRotation(target.transform.Get(), value);
+        else
+            Write(c, target, curve.channels, value);
     }
 }
 
@@ -669,10 +682,9 @@ void Animator::Apply(const AnimatorController& c) {
     if (!m_fading) {
         const AnimatorState& s = c.States()[static_cast<std::size_t>(m_current.state)];
         if (s.clip < 0) return;  // nothing sampled, nothing written
-        const auto clipIndex = static_cast<std::size_t>(s.clip);
-        if (m_writesDirect[clipIndex]) {
-            const AnimationClip& clip = c.Clips()[clipIndex];
-            ApplyDirect(c, clip, clipIndex, ClipTime(clip, s.loop, m_current.time));
+        const AnimationClip& clip = c.Clips()[static_cast<std::size_t>(s.clip)];
+        if (clip.writesDirect) {
+            ApplyDirect(c, clip, ClipTime(clip, s.loop, m_current.time));
             return;
         }
     }
@@ -713,31 +725,21 @@ void Animator::Write(const AnimatorController& c, Target& t, std::uint8_t channe
                      const std::array<float, 4>& v) {
     // Writing only what changed keeps still objects still for the physics, which watches transforms.
     switch (t.property) {
-        case AnimatedBinding::Property::Position: {
-            Transform* tr = t.transform.Get();
-            if (!tr) return;
-            const Vector3 was = tr->LocalPosition();
-            Vector3 now = was;
-            if (channels & 1) now.x = v[0];
-            if (channels & 2) now.y = v[1];
-            if (now.x != was.x || now.y != was.y) tr->SetLocalPosition(now);
+        case AnimatedBinding::Property::Position:
+            WritePosition(t.transform.Get(), channels, v);
             return;
-        }
         case AnimatedBinding::Property::Scale: {
             Transform* tr = t.transform.Get();
             if (!tr) return;
-            const Vector3 was = tr->LocalScale();
-            Vector3 now = was;
+            Vector3 now = tr->LocalScale();
             if (channels & 1) now.x = v[0];
             if (channels & 2) now.y = v[1];
-            if (now.x != was.x || now.y != was.y) tr->SetLocalScale(now);
+            tr->SetLocalScale(now);
             return;
         }
-        case AnimatedBinding::Property::Rotation: {
-            Transform* tr = t.transform.Get();
-            if (tr && tr->LocalRotation() != v[0]) tr->SetLocalRotation(v[0]);
+        case AnimatedBinding::Property::Rotation:
+            WriteRotation(t.transform.Get(), v);
             return;
-        }
         case AnimatedBinding::Property::Color: {
             if (!t.tintOwner) return;
             const Color was = t.tint->GetColor();

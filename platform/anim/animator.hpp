@@ -103,6 +103,8 @@ private:
     };
     /// The resolved target of one binding of the controller, and this frame's values for it.
     struct Target {
+        // What every frame's write reads comes first.
+        AnimatedBinding::Property property = AnimatedBinding::Property::Position;  // its binding's
         Ref<Transform> transform;
         Ref<GameObject> object;
         Ref<Component> tintOwner;
@@ -114,7 +116,12 @@ private:
         std::array<float, 4> to{};
         std::uint8_t fromChannels = 0;
         std::uint8_t toChannels = 0;
-        AnimatedBinding::Property property = AnimatedBinding::Property::Position;  // its binding's
+    };
+    /// One curve of the bound controller: the key it was last found after, so that a frame usually
+    /// finds its key by looking at the one it found last, and this sample's spot on it.
+    struct CurveState {
+        std::uint32_t hint = 0;
+        AnimatorKeySpot spot;
     };
     using HeldLife = std::shared_ptr<Object::Life>;
 
@@ -148,8 +155,7 @@ private:
     void Hold(const AnimatorController& c);
     void Sample(const AnimatorController& c, const Playback& playback, bool toSide);
     void Apply(const AnimatorController& c);
-    void ApplyDirect(const AnimatorController& c, const AnimationClip& clip, std::size_t clipIndex,
-                     float time);
+    void ApplyDirect(const AnimatorController& c, const AnimationClip& clip, float time);
     void Write(const AnimatorController& c, Target& target, std::uint8_t channels,
                const std::array<float, 4>& value);
 
@@ -160,14 +166,7 @@ private:
     std::vector<AnimatorValue> m_values;
     std::vector<Target> m_targets;
     std::vector<bool> m_eventReported;
-    // The last key each curve of the bound controller was between, so that a frame usually finds its
-    // key by looking at the one it found last; curves are numbered clip after clip.
-    std::vector<std::uint32_t> m_keyHints;
-    std::vector<std::size_t> m_firstCurve;  // of each clip, into m_keyHints
-    std::vector<AnimatorKeySpot> m_spots;   // this sample's spot of each curve of the clip
-    // Per clip: its curves drive distinct bindings in binding order, so without a cross-fade each curve
-    // can be written as it is sampled, in the order and with the channels the general path would use.
-    std::vector<bool> m_writesDirect;
+    std::vector<CurveState> m_curves;  // clip after clip, from each clip's firstCurve
     mutable std::vector<std::string> m_reportedNames;
     Playback m_current;
     Playback m_previous;  // the state being faded out

@@ -412,6 +412,10 @@ private:
                 [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
         }
         out.length = length ? *length : last;
+        for (std::size_t i = 1; i < out.curves.size(); ++i)
+            out.writesDirect = out.writesDirect && out.curves[i - 1].binding < out.curves[i].binding;
+        for (const AnimationClip& before : m_c.m_clips)
+            out.firstCurve += static_cast<std::uint32_t>(before.curves.size());
         m_c.m_clips.push_back(std::move(out));
         return static_cast<int>(m_c.m_clips.size()) - 1;
     }

@@ -173,6 +173,10 @@ struct AnimationClip {
     bool loop = false;
     std::vector<AnimationCurve> curves;
     std::vector<AnimationEvent> events;  // by time
+    // Its curves drive distinct bindings in binding order, so without a cross-fade each curve can be
+    // written as it is sampled, in the order and with the channels the general path would use.
+    bool writesDirect = true;
+    std::uint32_t firstCurve = 0;  // curves of the clips before it: where its curves' state starts
 };
 
 /// Whether two parameter names are the same. They are short and looked up several times a frame, so

@@ -53,6 +53,8 @@ Options:
   --autoplay             let a fair bot play: it sees what the camera shows and reacts in 150 ms
   --stats FILE           write one JSON line per simulated second: frame, time, distance, live
                          objects, components, physics bodies and resident memory (rss_kib)
+  --ads MODE             the local test adverts: show, fail-load or fail-show (as an unreachable
+                         service would); default: show in a window, fail-load headless
 
 Every input is checked before any file is written; --trace, --log and --screenshot may not name
 the scene or the script.
@@ -122,6 +124,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(options.tracePath)) return UsageError{"--trace needs a file or -"};
         } else if (a == "--stats") {
             if (!value(options.statsPath)) return UsageError{"--stats needs a file"};
+        } else if (a == "--ads") {
+            if (!value(options.ads) || (options.ads != "show" && options.ads != "fail-load" && options.ads != "fail-show"))
+                return UsageError{"--ads needs show, fail-load or fail-show"};
         } else if (a == "--screenshot") {
             if (!value(options.screenshotPath)) return UsageError{"--screenshot needs a file"};
         } else if (a == "--screenshot-frame") {

@@ -22,6 +22,9 @@ struct RunOptions {
     long long screenshotFrame = 0;
     bool autoplay = false;
     std::string statsPath;    // one JSON line of run statistics per simulated second
+    /// The local advertising service: "show" (test adverts), "fail-load" or "fail-show"; empty takes
+    /// "show" in a window and "fail-load" headless, where nobody could close an advert.
+    std::string ads;
 
     static constexpr long long kDefaultHeadlessFrames = 600;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/app/script_set.hpp"
 #include "platform/core/log.hpp"
 #include "platform/reflect/content_file.hpp"
 #include "platform/reflect/json_reader.hpp"
@@ -76,14 +77,16 @@ bool Script::Load(const std::string& path, const Scene& scene, std::string& erro
             in.Object("a line {\"frame\": n, ...}");
             in.Required("frame", "a frame number from 0").Integer<long long>(0);
             for (const auto& [k, v] : line.items()) {
-                if (k == "call" || Commands().count(k)) {
+                if (k == "call" || k == "set" || Commands().count(k)) {
                     key = k;
                     break;
                 }
             }
-            if (key.empty()) in.Fail("says nothing to do (call, or an input line)");
+            if (key.empty()) in.Fail("says nothing to do (call, set, or an input line)");
             if (key == "call") {
                 CheckCall(in, scene);
+            } else if (key == "set") {
+                CheckSetLine(in, scene);
             } else if (const auto& check = Commands()[key].check; check && !check(line, error)) {
                 error = where + OneLine(error);
                 return false;
@@ -102,10 +105,7 @@ void Script::CheckCall(const JsonReader& line, const Scene& scene) {
     line.OnlyKeys({"frame", "call", "arg"}, "a call line");
     const JsonReader call = line.Required("call", "\"Type.Operation\"");
     CallTarget target;
-    if (!call.Value().is_string() || !ParseCallTarget(call.String(), target))
-        call.Fail("\"call\" needs \"Type.Operation\" or \"Name/Type.Operation\"");
-    const TypeInfo* info = TypeRegistry::Global().Find(target.typeName);
-    if (!info) call.Fail("there is no type " + Quoted(target.typeName));
+    const TypeInfo* info = &ReadCallTarget(call, "call", "Operation", target);
     const auto arg = line.Find("arg");
     const int arity = arg ? 1 : 0;
     const OperationInfo* operation = info->FindOperation(target.operation, arity);
@@ -121,8 +121,20 @@ void Script::CheckCall(const JsonReader& line, const Scene& scene) {
             arg->Fail("\"arg\" of " + target.typeName + "." + target.operation + " must be " + expected + ", not " +
                       DescribeVariant(*value));
     }
+    RequireCallTarget(call, scene, target);
+}
+
+const TypeInfo& ReadCallTarget(const JsonReader& text, const char* key, const char* member, CallTarget& out) {
+    if (!text.Value().is_string() || !ParseCallTarget(text.String(), out))
+        text.Fail("\"" + std::string(key) + "\" needs \"Type." + member + "\" or \"Name/Type." + member + "\"");
+    const TypeInfo* info = TypeRegistry::Global().Find(out.typeName);
+    if (!info) text.Fail("there is no type " + Quoted(out.typeName));
+    return *info;
+}
+
+void RequireCallTarget(const JsonReader& text, const Scene& scene, const CallTarget& target) {
     if (!FindCallTarget(scene, target))
-        call.Fail(target.objectName.empty() ? "no " + target.typeName + " in the scene"
+        text.Fail(target.objectName.empty() ? "no " + target.typeName + " in the scene"
                                             : "no object " + Quoted(target.objectName) + " with a " + target.typeName);
 }
 
@@ -130,6 +142,10 @@ void Script::RunFrame(long long frame) {
     while (m_next < m_lines.size() && m_lines[m_next].frame <= frame) {
         const Line& line = m_lines[m_next++];
         if (line.frame < frame) continue;
+        if (line.key == "set") {
+            RunSetLine(line.data);
+            continue;
+        }
         if (line.key != "call") {
             if (const auto& run = Commands()[line.key].run) run(line.data);
             continue;

@@ -3,6 +3,7 @@
 //   {"frame": 10, "call": "GameManager.StartGame"}
 //   {"frame": 12, "call": "GameManager.SetAudioEnabled", "arg": false}
 //   {"frame": 14, "call": "Ardo/ArdoCharacter.Jump"}      (the component on the object called Ardo)
+//   {"frame": 5, "set": "GameManager.m_Coin", "value": 150}   (a described field; script_set.hpp)
 // Services add their own kinds of line (input: "press", "release", "axis", "touch", "key").
 #pragma once
 
@@ -57,5 +58,12 @@ struct CallTarget {
 bool ParseCallTarget(const std::string& text, CallTarget& out);
 /// The component a call names: the first of its type in the scene, or on the object so named.
 Component* FindCallTarget(const Scene& scene, const CallTarget& target);
+
+struct TypeInfo;
+/// Reads a line's "Type.member" or "Name/Type.member" into `out` and finds the type; throws
+/// `FieldError` at `text` when it is malformed (`member` names what follows the dot) or names no type.
+const TypeInfo& ReadCallTarget(const JsonReader& text, const char* key, const char* member, CallTarget& out);
+/// Throws `FieldError` at `text` unless the scene holds the component `target` names.
+void RequireCallTarget(const JsonReader& text, const Scene& scene, const CallTarget& target);
 
 }  // namespace platform

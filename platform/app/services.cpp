@@ -2,14 +2,28 @@
 
 #include <ostream>
 
+#include "platform/advert/local_advertising_service.hpp"
 #include "platform/anim/animation_service.hpp"
 #include "platform/app/exit_status.hpp"
 #include "platform/audio/audio_service.hpp"
 #include "platform/input/input_service.hpp"
+#include "platform/net/offline_run.hpp"
 #include "platform/physics/physics_2d.hpp"
 #include "platform/render/render_service.hpp"
 
 namespace platform {
+
+namespace {
+
+LocalAdvertisingService::Outcome AdsOutcomeOf(const RunOptions& options) {
+    using Outcome = LocalAdvertisingService::Outcome;
+    if (options.ads == "show") return Outcome::Deliver;
+    if (options.ads == "fail-show") return Outcome::FailShowing;
+    if (options.ads == "fail-load") return Outcome::FailLoading;
+    return options.headless ? Outcome::FailLoading : Outcome::Deliver;
+}
+
+}  // namespace
 
 std::optional<int> AddStandardServices(Engine& engine, const RunOptions& options, std::ostream& err) {
     RenderService::Options render;
@@ -43,6 +57,10 @@ std::optional<int> AddStandardServices(Engine& engine, const RunOptions& options
     engine.AddService(std::move(renderer));
     engine.AddService(
         std::make_unique<AudioService>(options.headless ? AudioService::Mode::Silent : AudioService::Mode::Device));
+    // A headless run repeats exactly only if nothing from outside can change its course.
+    if (options.headless) engine.AddService(std::make_unique<OfflineRun>());
+    engine.AddService(std::make_unique<LocalAdvertisingService>(LocalAdvertisingService::Settings{
+        .outcome = AdsOutcomeOf(options)}));
     return std::nullopt;
 }
 

@@ -9,7 +9,7 @@
 
 namespace platform {
 
-/// Input first (later services see this frame's input), then sound. Returns an exit status, after
+/// Input first (later services see this frame's input), then sound, then adverts. Returns an exit status, after
 /// one line to `err`, when the run cannot go on.
 std::optional<int> AddStandardServices(Engine& engine, const RunOptions& options, std::ostream& err);
 

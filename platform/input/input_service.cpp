@@ -629,6 +629,11 @@ bool InputService::ControllerButtonUp(std::string_view button) const {
     return s && s->up;
 }
 
+bool InputService::SourceDown(const InputSource& source) const {
+    const SourceState* s = m_state->Source(source.Id());
+    return s && s->down;
+}
+
 bool InputService::MouseButton(int button) const {
     const SourceState* s = m_state->MouseSource(button);
     return s && s->held;

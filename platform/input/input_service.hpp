@@ -73,6 +73,8 @@ public:
     bool ControllerButton(std::string_view button) const;
     bool ControllerButtonDown(std::string_view button) const;
     bool ControllerButtonUp(std::string_view button) const;
+    /// Pressed in this frame, by a source found once: what shortcuts check every frame.
+    bool SourceDown(const InputSource& source) const;
     bool MouseButton(int button) const;
     bool MouseButtonDown(int button) const;
     bool MouseButtonUp(int button) const;

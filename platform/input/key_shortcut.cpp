@@ -2,7 +2,7 @@
 
 #include "platform/core/log.hpp"
 #include "platform/input/bindings.hpp"
-#include "platform/input/input.hpp"
+#include "platform/input/input_service.hpp"
 #include "platform/reflect/fields.hpp"
 
 namespace platform {
@@ -33,17 +33,22 @@ void KeyShortcut::Start() {
 }
 
 void KeyShortcut::Check() {
-    m_keyUsable = !m_Key.empty() && KeyCodeFromName(m_Key).has_value();
-    m_buttonUsable = !m_ControllerButton.empty() && ControllerButtonFromName(m_ControllerButton).has_value();
+    m_keySource.reset();
+    m_buttonSource.reset();
+    if (const auto code = KeyCodeFromName(m_Key)) m_keySource = InputSource{InputSource::Kind::Key, *code};
+    if (const auto button = ControllerButtonFromName(m_ControllerButton))
+        m_buttonSource = InputSource{InputSource::Kind::Pad, *button};
     const std::string where = "KeyShortcut on " + gameObject().Name() + ": ";
-    if (!m_Key.empty() && !m_keyUsable) Log(where + "there is no key '" + m_Key + "'");
-    if (!m_ControllerButton.empty() && !m_buttonUsable)
+    if (!m_Key.empty() && !m_keySource) Log(where + "there is no key '" + m_Key + "'");
+    if (!m_ControllerButton.empty() && !m_buttonSource)
         Log(where + "there is no controller button '" + m_ControllerButton + "'");
 }
 
 void KeyShortcut::Update() {
-    const bool pressed = (m_keyUsable && Input::GetKeyDown(m_Key)) ||
-                         (m_buttonUsable && Input::GetControllerButtonDown(m_ControllerButton));
+    const InputService* input = InputService::Current();
+    if (!input) return;
+    const bool pressed =
+        (m_keySource && input->SourceDown(*m_keySource)) || (m_buttonSource && input->SourceDown(*m_buttonSource));
     if (pressed) m_OnPressed.Raise();
 }
 

@@ -2,9 +2,11 @@
 // for pause, M for sound, F11 for full screen and Return to restart.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/core/component.hpp"
+#include "platform/input/bindings.hpp"
 #include "platform/reflect/wired_event.hpp"
 
 namespace platform {
@@ -32,8 +34,9 @@ private:
     std::string m_Key;
     std::string m_ControllerButton;
     WiredEvent<> m_OnPressed;
-    bool m_keyUsable = false;
-    bool m_buttonUsable = false;
+    // Found from the names when they are set, so that a frame asks the input service by number.
+    std::optional<InputSource> m_keySource;
+    std::optional<InputSource> m_buttonSource;
 };
 
 }  // namespace platform

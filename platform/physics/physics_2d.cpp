@@ -107,6 +107,7 @@ void Physics2DService::Simulate() {
     }
     if (m_owed >= dt) m_owed = std::fmod(m_owed, dt);
     if (m_owed < 0) m_owed = 0;
+    if (steps == 0) m_world->Sync();
 }
 
 void Physics2DService::Shutdown() { m_world.reset(); }

@@ -12,7 +12,9 @@
 #include "game/game_types.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
+#include "platform/net/offline_run.hpp"
 #include "support/https_server.hpp"
+#include "support/log_capture.hpp"
 #include "support/opener_recorder.hpp"
 #include "support/set_fields.hpp"
 
@@ -28,14 +30,10 @@ constexpr const char* kForbidden = "Ads Not Work After Checking";
 struct Launch {
     explicit Launch(const platform::Json& fields) {
         ReadText::ShowAdsTest = false;
-        previousSink = platform::SetLogSink(log);
         readText = engine.GetScene().CreateObject("Switch")->AddComponent<ReadText>();
         test::SetFields(*readText, fields);
     }
-    ~Launch() {
-        engine.Shutdown();
-        platform::SetLogSink(previousSink);
-    }
+    ~Launch() { engine.Shutdown(); }
 
     void Frame() {
         engine.RunFrame();
@@ -53,22 +51,7 @@ struct Launch {
         Frame();
         return true;
     }
-    // The log's lines so far, a collapsed run of repeats written out again line by line.
-    std::vector<std::string> Lines() const {
-        platform::FlushLog();
-        std::vector<std::string> lines;
-        for (const std::string& line : log->Lines()) {
-            if (!lines.empty()) {
-                const std::string repeated = lines.back() + " (repeated ";
-                if (line.rfind(repeated, 0) == 0) {
-                    lines.insert(lines.end(), std::stoul(line.substr(repeated.size())), lines.back());
-                    continue;
-                }
-            }
-            lines.push_back(line);
-        }
-        return lines;
-    }
+    std::vector<std::string> Lines() const { return log.Lines(); }
     std::size_t Count(const std::function<bool(const std::string&)>& match) const {
         std::size_t n = 0;
         for (const std::string& line : Lines()) n += match(line);
@@ -81,11 +64,10 @@ struct Launch {
         return Count([](const std::string& l) { return l.rfind("Download of ", 0) == 0; });
     }
 
+    test::LogCapture log;
     platform::Engine engine{platform::Clock::Fixed(1.0 / 60)};
     ReadText* readText = nullptr;
     int frames = 0;
-    std::shared_ptr<platform::MemoryLogSink> log = std::make_shared<platform::MemoryLogSink>();
-    std::shared_ptr<platform::LogSink> previousSink;
 };
 
 class ReadTextTest : public ::testing::Test {
@@ -190,6 +172,21 @@ TEST_F(ReadTextTest, AHostThatIsNotAHostNameIsNotDownloaded) {
                   "ReadText: \"" + std::string(host) + "\" is not a host name; the ad switch is not downloaded");
         EXPECT_TRUE(ReadText::ShowAdsTest);
     }
+}
+
+TEST_F(ReadTextTest, AnOfflineRunDownloadsNothingAndAdvertsStayAllowed) {
+    Launch launch(platform::Json{{"m_Host", "127.0.0.1:1"}});
+    launch.engine.AddService(std::make_unique<platform::OfflineRun>());
+    launch.Frame();
+    EXPECT_EQ(launch.readText->Url(), "");
+    EXPECT_EQ(launch.Lines().front(), "ReadText: this run is offline; the ad switch is not downloaded");
+    EXPECT_TRUE(ReadText::ShowAdsTest);
+}
+
+TEST_F(ReadTextTest, EachStartAsksForTheReviewPromptOnce) {
+    Launch launch(platform::Json{{"m_Host", ""}});
+    for (int i = 0; i < 5; ++i) launch.Frame();
+    EXPECT_EQ(launch.Count("Native iOS review request wasn't performed due to incompatible platform."), 1u);
 }
 
 TEST_F(ReadTextTest, DestroyingTheSwitchCancelsItsDownloadQuietly) {

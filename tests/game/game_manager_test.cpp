@@ -1,14 +1,24 @@
-// The game controller in a small fixture scene with a test character.
+// The game controller in a small fixture scene with a test character; the end of a run and the second
+// chance with the real runner, physics and terrain generator.
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "ads/interstitial_ad_manager.hpp"
 #include "game/game_manager.hpp"
 #include "game/game_types.hpp"
 #include "platform/audio/listener.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/reflect/loader.hpp"
+#include "support/character_scene.hpp"
+#include "support/game_engine.hpp"
+#include "support/log_capture.hpp"
 #include "support/probe.hpp"
+#include "support/set_fields.hpp"
 #include "support/test_character.hpp"
+#include "terrain/default_terrain_generator.hpp"
 #include "ui/ui_manager.hpp"
+#include "ui/ui_screen.hpp"
 #include "ui/ui_window.hpp"
 #include "world/collectables/coin.hpp"
 
@@ -243,6 +253,284 @@ TEST_F(GameManagerTest, TheRateUsPromptOpensOnceAtTheStartOfALaterRun) {
     runner->Die();
     game->StartGame();
     EXPECT_EQ(ui->ActiveWindow(), nullptr) << "once per launch";
+}
+
+// The character scene with its hand-placed ground taken away and a generator laying 10-wide floor
+// pieces from x 0 under the runner.
+class EndOfRunTest : public test::CharacterScene {
+protected:
+    void SetUp() override {
+        CharacterScene::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* name : {"Ground", "FarGround", "UntaggedLedge", "WrongLayer"})
+            platform::Destroy(Object(name));
+        loader = std::make_unique<platform::ContentLoader>(engine->GetScene(), test::FixturesDir());
+        generator = MakeGenerator();
+        inGame = Object("InGame");
+        GameManager::OnCoinChanged.Subscribe(coinHandler);
+        GameManager::OnScoreChanged.Subscribe(scoreHandler);
+        StartWithoutZibbo();
+        Frames(30);  // the floor is laid and the runner stands on it
+    }
+    void TearDown() override {
+        GameManager::OnCoinChanged.Unsubscribe(coinHandler);
+        GameManager::OnScoreChanged.Unsubscribe(scoreHandler);
+        GameManager::OnEnd.Unsubscribe(endHandler);
+        GameManager::OnGameEnd.Unsubscribe(gameEndHandler);
+        GameManager::OnInterstitialRequested.Unsubscribe(adHandler);
+        loader.reset();
+        CharacterScene::TearDown();
+    }
+
+    Tolvane::TerrainGeneration::TerrainGenerator* MakeGenerator() {
+        class Resolver final : public platform::ReferenceResolver {
+        public:
+            explicit Resolver(EndOfRunTest& t) : m_test(t) {}
+            platform::Object* Resolve(const std::string& ref) override {
+                if (ref == "#Ardo") return m_test.Object("Ardo");
+                return m_test.loader->LoadAsset(ref);
+            }
+
+        private:
+            EndOfRunTest& m_test;
+        } resolver(*this);
+        platform::Scene& scene = engine->GetScene();
+        scene.BeginBatch();
+        auto* g = scene.CreateObject("TerrainGenerator")
+                      ->AddComponent<Tolvane::TerrainGeneration::DefaultTerrainGenerator>();
+        const platform::TypeInfo* info = platform::TypeRegistry::Global().FindFor(*g);
+        char* base = static_cast<char*>(dynamic_cast<void*>(g));
+        const platform::Json fields = {{"m_Settings", "settings/terrain/floor.json"}, {"m_Character", "#Ardo"}};
+        for (const auto& [key, value] : fields.items()) {
+            const platform::FieldInfo* field = info->FindField(key);
+            field->ops->read(base + field->offset, value, resolver);
+        }
+        scene.EndBatch();
+        return g;
+    }
+
+    void GiveCoins(int n) {
+        for (int i = 0; i < n; ++i) Tolvane::Collectables::Coin::OnCoinCollected.Raise(nullptr);
+        coins.clear();
+    }
+    /// Puts the runner at x over the floor, lets it settle for a frame, and kills it.
+    void DieAt(float x) {
+        Teleport(&ardo->gameObject(), {x, 1.2f, 0});
+        Frames(1);
+        ardo->Die();
+    }
+    void ListenToTheEnd() {
+        GameManager::OnEnd.Subscribe(endHandler);
+        GameManager::OnGameEnd.Subscribe(gameEndHandler);
+        GameManager::OnInterstitialRequested.Subscribe(adHandler);
+    }
+    platform::Vector3 ArdoAt() const { return ardo->transform().Position(); }
+
+    std::unique_ptr<platform::ContentLoader> loader;
+    Tolvane::TerrainGeneration::TerrainGenerator* generator = nullptr;
+    platform::GameObject* inGame = nullptr;
+
+    // What each event carried, and what the world looked like when the coin count was told.
+    struct CoinTold {
+        int coin;
+        platform::Vector3 at;
+        bool dead;
+        bool inGameOpen;
+    };
+    std::vector<CoinTold> coins;
+    std::vector<float> scores, ends;
+    std::vector<int> gameEnds;
+    int adRequests = 0;
+    GameManager::CoinChangedHandler coinHandler{
+        [this](int c) { coins.push_back({c, ArdoAt(), ardo->IsDead(), inGame->ActiveSelf()}); }};
+    GameManager::ScoreHandler scoreHandler{[this](float s, float, float) { scores.push_back(s); }};
+    GameManager::EndGameHandler endHandler{[this](float last) { ends.push_back(last); }};
+    GameManager::CoinHandler gameEndHandler{[this](int c) { gameEnds.push_back(c); }};
+    GameManager::ResetHandler adHandler{[this] { ++adRequests; }};
+};
+
+TEST_F(EndOfRunTest, TheEndIsToldAfterTheRealTimePauseWithTheValuesOfThatMoment) {
+    ListenToTheEnd();
+    GiveCoins(3);
+    DieAt(25);
+    EXPECT_EQ(adRequests, 1) << "the advert is asked for at once";
+    game->StopGame();  // frozen: the pause still passes, in real time
+    Frames(70);
+    EXPECT_TRUE(ends.empty()) << "70 frames are less than 1.2 s";
+    GiveCoins(2);  // coins that arrive during the pause count
+    Frames(4);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_FLOAT_EQ(ends[0], game->LastScore());
+    EXPECT_NEAR(ends[0], 25, 0.1);
+    EXPECT_EQ(gameEnds, std::vector<int>{5});
+    Frames(120);
+    EXPECT_EQ(ends.size(), 1u) << "once per death";
+    EXPECT_FALSE(game->gameRunning()) << "the end of a run leaves the flags to the scene";
+    EXPECT_EQ(platform::Time::TimeScale(), 0);
+}
+
+TEST_F(EndOfRunTest, TheAdvertIsAskedOfTheComponentOnTheControllersObject) {
+    ListenToTheEnd();
+    test::LogCapture log;
+    DieAt(25);
+    EXPECT_EQ(log.Count("GameManager: no InterstitialAdManager on GameManager, so no advert"), 1u)
+        << "without one, one line and the end goes on";
+    Frames(80);
+    EXPECT_EQ(ends.size(), 1u);
+
+    engine->GetScene().BeginBatch();  // woken with its fields set, as a scene's are
+    auto* ads = game->gameObject().AddComponent<InterstitialAdManager>();
+    test::SetFields(*ads, {{"_androidAdUnitId", "Unit"}, {"_iOsAdUnitId", "Unit"}});
+    engine->GetScene().EndBatch();
+    ardo->Reset();
+    Frames(1);
+    log.Clear();
+    DieAt(25);
+    EXPECT_EQ(log.CountStartingWith("GameManager: no InterstitialAdManager"), 0u);
+    EXPECT_EQ(log.Count("Showing Ad: Unit") + log.Count("Ads are switched off; not showing Ad: Unit"), 1u);
+}
+
+TEST_F(EndOfRunTest, WithoutListenersOnBothEndEventsNoAdvertAndNoEnd) {
+    for (bool withEnd : {false, true}) {
+        SCOPED_TRACE(withEnd);
+        GameManager::OnInterstitialRequested.Subscribe(adHandler);
+        if (withEnd) GameManager::OnEnd.Subscribe(endHandler);
+        else GameManager::OnGameEnd.Subscribe(gameEndHandler);
+        DieAt(25);
+        Frames(100);
+        EXPECT_EQ(adRequests, 0);
+        EXPECT_TRUE(ends.empty() && gameEnds.empty());
+        EXPECT_FLOAT_EQ(game->LastScore(), game->Score()) << "the books are still closed";
+        GameManager::OnEnd.Unsubscribe(endHandler);
+        GameManager::OnGameEnd.Unsubscribe(gameEndHandler);
+        GameManager::OnInterstitialRequested.Unsubscribe(adHandler);
+        ardo->Reset();
+    }
+}
+
+TEST_F(EndOfRunTest, ASecondChanceSpendsTheCoinsAndPutsTheRunnerBackOnItsPiece) {
+    GiveCoins(130);
+    DieAt(47.3f);
+    const float deathX = ArdoAt().x;
+    ASSERT_NEAR(deathX, 47.3f, 0.1f);
+    ASSERT_NE(generator->GetCharacterBlock(), nullptr);
+    ASSERT_FLOAT_EQ(generator->GetCharacterBlock()->transform().Position().x, 40);
+    Frames(30);  // the ragdoll falls about; the root stays where it died
+    scores.clear();
+
+    game->useCoinsForRespawn();
+    EXPECT_EQ(game->coin(), 30);
+    ASSERT_EQ(coins.size(), 1u);
+    EXPECT_EQ(coins[0].coin, 30);
+    EXPECT_FLOAT_EQ(coins[0].at.x, 41.28f) << "told after the respawn";
+    EXPECT_FLOAT_EQ(coins[0].at.y, 2.56f);
+    EXPECT_FALSE(coins[0].dead);
+    EXPECT_TRUE(coins[0].inGameOpen) << "and after the screen change";
+    EXPECT_FLOAT_EQ(game->Score(), deathX) << "the score is kept at the death position";
+    EXPECT_TRUE(scores.empty()) << "and not announced";
+
+    // It lands on the floor and runs on; the score grows again only right of the death position.
+    float lastX = 0;
+    for (int i = 0; i < 240 && scores.empty(); ++i) {
+        lastX = ArdoAt().x;
+        Frames(1);
+    }
+    ASSERT_FALSE(scores.empty()) << "it runs past where it died";
+    EXPECT_LE(lastX, deathX);
+    EXPECT_GT(scores[0], deathX);
+    EXPECT_NEAR(ArdoAt().y, 1.2f, 0.05f) << "standing on the piece";
+    EXPECT_TRUE(ardo->GroundCheck()->IsGrounded());
+}
+
+TEST_F(EndOfRunTest, BelowThePriceASecondChanceTakesNothingAndRespawnsNothing) {
+    // 99 coins, and a second tap on the page after a second chance from 150.
+    for (int start : {99, 150}) {
+        SCOPED_TRACE(start);
+        GiveCoins(start - game->coin());
+        DieAt(25);
+        if (start == 150) {
+            game->useCoinsForRespawn();
+            Frames(5);
+            DieAt(25);
+            coins.clear();
+        }
+        const int before = game->coin();
+        const platform::Vector3 at = ArdoAt();
+        game->useCoinsForRespawn();
+        EXPECT_EQ(game->coin(), before);
+        EXPECT_GE(game->coin(), 0);
+        EXPECT_TRUE(coins.empty()) << "nothing to tell";
+        EXPECT_TRUE(ardo->IsDead());
+        EXPECT_EQ(ArdoAt(), at);
+        ardo->Reset();
+        Frames(1);
+    }
+}
+
+TEST_F(EndOfRunTest, WithNoPieceUnderTheRunnerTheCoinsAreTakenAndTheScreenOpensButItStaysDown) {
+    for (bool withGenerator : {true, false}) {
+        SCOPED_TRACE(withGenerator);
+        GiveCoins(100);
+        if (withGenerator) {
+            DieAt(25);
+            Teleport(&ardo->gameObject(), {-20, 1.2f, 0});  // left of every piece
+        } else {
+            platform::Destroy(&generator->gameObject());
+            Frames(1);
+            DieAt(25);
+        }
+        const platform::Vector3 at = ArdoAt();
+        inGame->SetActive(false);
+        game->useCoinsForRespawn();
+        EXPECT_EQ(game->coin(), 0);
+        ASSERT_EQ(coins.size(), 1u);
+        EXPECT_TRUE(coins[0].inGameOpen);
+        EXPECT_TRUE(ardo->IsDead()) << "not reset";
+        EXPECT_EQ(ArdoAt(), at) << "not moved";
+        ardo->Reset();
+    }
+}
+
+TEST_F(EndOfRunTest, AQuickSecondDeathEndsWithItsOwnValues) {
+    ListenToTheEnd();
+    GiveCoins(100);
+    DieAt(25);
+    Frames(30);
+    game->useCoinsForRespawn();
+    Frames(10);
+    DieAt(27);
+    Frames(90);  // both pauses are over
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(adRequests, 2);
+    EXPECT_FLOAT_EQ(ends[0], ends[1]) << "each end reads the last score when its pause ends";
+    EXPECT_NEAR(ends[1], 27, 0.1);
+    EXPECT_EQ(gameEnds, (std::vector<int>{0, 0}));
+}
+
+TEST_F(EndOfRunTest, AfterARewardedVideoTheRunStartsOverWithTheCoinsKept) {
+    int resets = 0;
+    GameManager::ResetHandler onReset([&] { ++resets; });
+    GameManager::OnReset.Subscribe(onReset);
+    GiveCoins(250);
+    DieAt(25);
+    inGame->SetActive(false);
+    game->resetGameAfterRewardedVideo();
+    EXPECT_EQ(resets, 1);
+    EXPECT_FLOAT_EQ(game->Score(), 0);
+    EXPECT_EQ(game->coin(), 250);
+    EXPECT_TRUE(inGame->ActiveSelf());
+    Frames(10);
+    EXPECT_FALSE(ardo->IsDead()) << "the reset brings it back";
+    EXPECT_NEAR(ArdoAt().x, 2, 1) << "from its start";
+    GameManager::OnReset.Unsubscribe(onReset);
+
+    int told = 0;
+    GameManager::RewardHandler onReward([&] { ++told; });
+    game->rewardedVideoClosed();  // nobody listens: nothing happens
+    GameManager::OnRewardLoaded.Subscribe(onReward);
+    game->rewardedVideoClosed();
+    EXPECT_EQ(told, 1);
+    GameManager::OnRewardLoaded.Unsubscribe(onReward);
 }
 
 }  // namespace

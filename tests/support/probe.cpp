@@ -3,6 +3,7 @@
 #include "platform/app/platform_types.hpp"
 #include "platform/reflect/fields.hpp"
 #include "platform/reflect/registry.hpp"
+#include "support/end_listener.hpp"
 #include "support/test_character.hpp"
 
 namespace test {
@@ -50,6 +51,7 @@ void RegisterTestTypes() {
     r.Register<Settings>("TestSettings");
     r.Register<Holder>("Holder");
     r.Register<TestCharacter>("TestCharacter");
+    r.Register<EndListener>("EndListener");
 }
 
 }  // namespace test

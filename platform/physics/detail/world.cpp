@@ -1004,34 +1004,32 @@ private:
     std::size_t m_left = 0;
 };
 
-class ShapeQuery final : public b2QueryCallback {
+// The broad phase is asked directly, as for short rays: it names the child of a chain each candidate
+// is, so only the edges near the shape are tested, and nothing needs remembering between candidates.
+class ShapeQuery {
 public:
-    ShapeQuery(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask, std::vector<Ref<Collider2D>>& out)
-        : m_shape(shape), m_xf(xf), m_mask(mask), m_out(out) {}
-    bool ReportFixture(b2Fixture* f) override {
-        // A chain is reported once per edge near the box; test it once.
-        if (std::find(m_tested.begin(), m_tested.end(), f) != m_tested.end()) return true;
-        m_tested.push_back(f);
+    ShapeQuery(const b2BroadPhase& broadPhase, const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
+               std::vector<Ref<Collider2D>>& out)
+        : m_broadPhase(broadPhase), m_shape(shape), m_xf(xf), m_mask(mask), m_out(out) {}
+    bool QueryCallback(int32 proxyId) {
+        const auto& proxy = *static_cast<const b2FixtureProxy*>(m_broadPhase.GetUserData(proxyId));
+        b2Fixture* f = proxy.fixture;
         if (!OnLayers(f, m_mask)) return true;
         Collider2D* c = ColliderOf(f);
+        // A collider of several pieces, or a chain of several edges, is listed once.
         for (const auto& r : m_out)
             if (r.Get() == c) return true;
-        const b2Shape* shape = f->GetShape();
-        for (int32 child = 0; child < shape->GetChildCount(); ++child) {
-            if (b2TestOverlap(&m_shape, 0, shape, child, m_xf, f->GetBody()->GetTransform())) {
-                m_out.emplace_back(c);
-                break;
-            }
-        }
+        if (b2TestOverlap(&m_shape, 0, f->GetShape(), proxy.childIndex, m_xf, f->GetBody()->GetTransform()))
+            m_out.emplace_back(c);
         return true;
     }
 
 private:
+    const b2BroadPhase& m_broadPhase;
     const b2Shape& m_shape;
     b2Transform m_xf;
     std::uint32_t m_mask;
     std::vector<Ref<Collider2D>>& m_out;
-    std::vector<b2Fixture*> m_tested;
 };
 
 }  // namespace
@@ -1127,8 +1125,9 @@ void World::OverlapShape(const b2Shape& shape, const b2Transform& xf, std::uint3
     results.clear();
     b2AABB box;
     shape.ComputeAABB(&box, xf, 0);
-    ShapeQuery query(shape, xf, mask, results);
-    m_world.QueryAABB(&query, box);
+    const b2BroadPhase& broadPhase = m_world.GetContactManager().m_broadPhase;
+    ShapeQuery query(broadPhase, shape, xf, mask, results);
+    broadPhase.Query(&query, box);
 }
 
 }  // namespace platform::physics_detail

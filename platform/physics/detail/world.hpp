@@ -69,6 +69,9 @@ public:
     void Step(float dt);
     /// Messages of changes made outside a step (colliders taken out of the world).
     void DeliverPending() { Deliver(); }
+    /// Brings Box2D up to the scene's poses without a step, for frames that take none (time stopped),
+    /// so that queries see objects where game code put them.
+    void Sync() { BeforeStep(); }
     std::int64_t StepCount() const { return m_stepCount; }
     /// The bare Box2D world, for benchmarks that set our layer against it.
     b2World& Box2DWorld() { return m_world; }

@@ -53,6 +53,24 @@ TEST_F(Bodies, NothingMovesAtTimeScaleZero) {
     EXPECT_LT(box->transform().Position().y, 5);
 }
 
+// With time stopped no step runs, yet a paused game still looks around (a menu's pointer, an eye).
+TEST_F(Bodies, QueriesSeeObjectsMovedWhileTimeIsStopped) {
+    GameObject* box = Body("Box", {0, 5}, {1, 1});
+    GameObject* wall = Wall("Wall", {10, 0}, {1, 1});
+    Frames(2);
+    Time::SetTimeScale(0);
+    box->transform().SetPosition({-20, 0});
+    wall->transform().SetPosition({20, 0});
+    Frames(1);
+    EXPECT_EQ(Physics2D::OverlapCircleAll({-20, 0}, 0.2f).size(), 1u) << "a body";
+    EXPECT_EQ(Physics2D::OverlapCircleAll({20, 0}, 0.2f).size(), 1u) << "a collider alone";
+    EXPECT_TRUE(Physics2D::OverlapCircleAll({10, 0}, 0.2f).empty());
+    EXPECT_TRUE(Physics2D::Raycast({-25, 0}, {1, 0}, 10));
+    Frames(10);
+    EXPECT_FLOAT_EQ(box->transform().Position().y, 0) << "still nothing falls";
+    Time::SetTimeScale(1);
+}
+
 TEST_F(Bodies, GameCodeMovingATransformTeleportsTheBody) {
     GameObject* box = Body("Box", {0, 5}, {1, 1});
     auto* rb = box->GetComponent<Rigidbody2D>();
