@@ -91,17 +91,19 @@ void AutoPlayer::Update() {
         return;
     }
     const double now = platform::Time::RealtimeExact();
+    GameManager* game = GameManager::Singleton();
+    Characters::Character* runner = game ? game->MainCharacter() : nullptr;
+    const bool grounded = runner && runner->GroundCheck() && runner->GroundCheck()->IsGrounded();
     if (m_pressAt >= 0) {
-        if (now + 1e-9 < m_pressAt) return;
+        // Decided while in the air, the press waits for the feet to touch: a player presses on landing.
+        if (now + 1e-9 < m_pressAt || (!grounded && runner && !runner->IsDead())) return;
         platform::Input::PressVirtualButton(kJump);
         m_Pressed = true;
         m_pressAt = -1;
         return;
     }
-    GameManager* game = GameManager::Singleton();
-    Characters::Character* runner = game ? game->MainCharacter() : nullptr;
     const platform::Camera* camera = platform::Camera::Main();
-    if (!runner || !camera || runner->IsDead() || !runner->GroundCheck() || !runner->GroundCheck()->IsGrounded()) return;
+    if (!runner || !camera || runner->IsDead() || !runner->GroundCheck()) return;
 
     const platform::Bounds2D box = runner->Collider2D()->Bounds();
     const float speed = std::max(runner->RunSpeed(), std::fabs(runner->Rigidbody2D()->Velocity().x));
@@ -117,7 +119,8 @@ void AutoPlayer::Update() {
     Look(box.max.x, box.min.y, end, eye.y + camera->OrthographicSize(), eye.y - camera->OrthographicSize(), runnerWidth + 0.3f);
 
     for (const Span& s : m_spans) {
-        if (s.right < box.min.x) continue;
+        // In the air, what is under the runner is being jumped over: the plan is for what comes next.
+        if (s.right < box.min.x || (!grounded && s.left < box.max.x)) continue;
         // Where the runner's middle should leave the ground: a jump centred on the obstacle when it
         // fits under one, else as late as the edge allows; before a step, early enough to rise onto it.
         const float middle = (box.min.x + box.max.x) / 2;
