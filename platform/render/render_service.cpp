@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <set>
@@ -63,6 +64,15 @@ PixelRect Letterbox(int outerWidth, int outerHeight, int aspectWidth, int aspect
             static_cast<int>(h)};
 }
 
+PixelRect DisplaySettings::DrawingArea(int outputWidth, int outputHeight) const {
+    if (minAspect <= 0 || maxAspect <= 0 || outputWidth <= 0 || outputHeight <= 0)
+        return Letterbox(outputWidth, outputHeight, referenceWidth, referenceHeight);
+    const double shape = std::clamp(static_cast<double>(outputWidth) / outputHeight, double{minAspect}, double{maxAspect});
+    // The shape as a ratio of whole numbers fine enough to be exact to the pixel at any window size.
+    constexpr int kDenominator = 1 << 16;
+    return Letterbox(outputWidth, outputHeight, static_cast<int>(std::lround(shape * kDenominator)), kDenominator);
+}
+
 const DisplaySettings& DisplaySettings::Current() {
     return CurrentDisplay();
 }
@@ -74,8 +84,8 @@ DisplaySettings DisplaySettings::FromJson(const Json& section) {
     DisplaySettings settings;
     if (section.is_null()) return settings;
     const JsonReader in(section);
-    in.Object(R"({"referenceResolution": [width, height], "title": "..."})")
-        .OnlyKeys({"referenceResolution", "title"}, "the display section");
+    in.Object(R"({"referenceResolution": [width, height], "title": "...", "aspectRange": [min, max]})")
+        .OnlyKeys({"referenceResolution", "title", "aspectRange"}, "the display section");
     if (auto resolution = in.Find("referenceResolution")) {
         const auto side = [&](std::size_t i) {
             const Json& v = resolution->Value()[i];
@@ -89,6 +99,12 @@ DisplaySettings DisplaySettings::FromJson(const Json& section) {
     if (auto title = in.Find("title")) {
         if (!title->Value().is_string()) title->Fail("expected the window's title as a string");
         settings.title = title->String();
+    }
+    if (auto range = in.Find("aspectRange")) {
+        if (!range->Value().is_array() || range->Value().size() != 2)
+            range->Fail("expected [min, max]: the narrowest and the widest shape (width over height) to fill");
+        settings.minAspect = range->Item(0).Float(0.25f, 8.0f);
+        settings.maxAspect = range->Item(1).Float(settings.minAspect, 8.0f);
     }
     return settings;
 }
@@ -270,8 +286,7 @@ void RenderService::Render() {
     int outputWidth = 0, outputHeight = 0;
     m_target->OutputSize(outputWidth, outputHeight);
     const DisplaySettings& display = DisplaySettings::Current();
-    const PixelRect area =
-        Letterbox(outputWidth, outputHeight, display.referenceWidth, display.referenceHeight);
+    const PixelRect area = display.DrawingArea(outputWidth, outputHeight);
     if (!m_areaKnown || area != m_area) {
         m_area = area;
         m_areaKnown = true;

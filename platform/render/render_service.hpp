@@ -41,6 +41,12 @@ struct DisplaySettings {
     int referenceWidth = 1280;
     int referenceHeight = 720;
     std::string title = "Ardo Run";
+    /// The shapes (width over height) the drawing area may take to fill the window; a window outside
+    /// the range gets bars. Both 0: always the reference resolution's shape.
+    float minAspect = 0, maxAspect = 0;
+
+    /// The drawing area inside an output of that many pixels.
+    PixelRect DrawingArea(int outputWidth, int outputHeight) const;
 
     static const DisplaySettings& Current();
     static void Set(DisplaySettings settings);

@@ -118,4 +118,34 @@ TEST_F(PagesTest, LosingTheFocusPausesAndOnlyThePlayerResumes) {
     EXPECT_GT(ScoresBetween(run, 600, 700), 0);
 }
 
+TEST_F(PagesTest, TheEndPageOffersASecondChanceForCoinsAndItPutsTheRunnerBackOnItsPiece) {
+    test::Trace run;
+    // 150 coins from the script; the runner never jumps, so it dies at the start piece's gap. On the
+    // end page Up moves the focus from "Run again" to "Continue", and Enter buys the second chance.
+    const std::string script = "{\"frame\": 5, \"set\": \"GameManager.m_Coin\", \"value\": 150}\n" +
+                               Key(kStart, "Return") + Key(700, "Up") + Key(705, "Return") + Key(710, "Return");
+    ASSERT_EQ(test::PlayMainScene(*dir, "second-chance", script, 1000, run), 0);
+    const auto ends = Frames(run, "UIScreen.OnOpened", "EndScreen");
+    ASSERT_FALSE(ends.empty());
+    EXPECT_LT(ends[0], 700) << "the end page is up before the keys";
+    // The closing page still takes the second Enter: with 50 coins left it must buy nothing.
+    EXPECT_EQ(run.ObjectsOf("UiButton.Click"), (Names{"Play", "Coin", "Coin"}));
+    const auto respawns = run.Of("GameManager.RespawnCharacter");
+    ASSERT_EQ(respawns.size(), 1u);
+    EXPECT_EQ(FrameOf(respawns[0]), 705);
+    EXPECT_FLOAT_EQ(respawns[0]["args"][0].get<float>(), 1.28f) << "right of the start piece at x 0";
+    EXPECT_FLOAT_EQ(respawns[0]["args"][1].get<float>(), 2.56f);
+    const auto coins = run.Of("GameManager.OnCoinChanged");
+    ASSERT_FALSE(coins.empty());
+    long long before = 150;
+    for (const Json& l : coins)
+        if (FrameOf(l) < 705) before = l["args"][0].get<long long>();
+    const auto paid = std::find_if(coins.begin(), coins.end(), [](const Json& l) { return FrameOf(l) == 705; });
+    ASSERT_NE(paid, coins.end());
+    EXPECT_EQ((*paid)["args"][0].get<long long>(), before - 100);
+    for (const Json& l : coins) EXPECT_GE(l["args"][0].get<long long>(), 0);
+    EXPECT_TRUE(run.Of("GameManager.OnReset").empty()) << "a second chance keeps the run, score and all";
+    EXPECT_GT(Opens(run, "InGameScreen").back(), 705) << "and goes back to the in-game page";
+}
+
 }  // namespace

@@ -340,6 +340,31 @@ TEST(RenderLetterbox, LargestRectangleOfTheAspectCentred) {
         EXPECT_EQ(got, c.want) << got.x << "," << got.y << " " << got.w << "x" << got.h;
     }
 }
+TEST(RenderLetterbox, ADisplayWithARangeOfShapesFillsWindowsInsideIt) {
+    DisplaySettings phone;
+    phone.minAspect = 4.0f / 3.0f;
+    phone.maxAspect = 21.0f / 9.0f;
+    struct Case {
+        int outerW, outerH;
+        PixelRect want;
+    };
+    const Case cases[] = {
+        {1280, 720, {0, 0, 1280, 720}},
+        {2340, 1080, {0, 0, 2340, 1080}},  // a phone held sideways: all of it, no bars
+        {1024, 768, {0, 0, 1024, 768}},    // the narrowest end of the range
+        {2560, 1080, {20, 0, 2520, 1080}},  // wider than the range: bars at the sides
+        {1000, 1000, {0, 125, 1000, 750}},  // taller: bars above and below, at 4:3
+        {0, 720, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.outerW << "x" << c.outerH);
+        const PixelRect got = phone.DrawingArea(c.outerW, c.outerH);
+        EXPECT_EQ(got, c.want) << got.x << "," << got.y << " " << got.w << "x" << got.h;
+    }
+    // Without a range the reference resolution's shape holds, as before.
+    EXPECT_EQ(DisplaySettings{}.DrawingArea(2340, 1080), (PixelRect{210, 0, 1920, 1080}));
+}
+
 using test::ScopedEnv;
 
 TEST(RenderDisplay, AvailableOnlyWithSomewhereToShow) {
@@ -397,6 +422,8 @@ TEST(RenderSections, BadDataIsRefusedWithItsPath) {
         {"display", R"({"referenceResolution": [1280.5, 720]})", "/referenceResolution", "whole pixels"},
         {"display", R"({"title": 7})", "/title", "title"},
         {"display", R"({"referenceResolutoin": [1, 1]})", "/referenceResolutoin", "unknown key"},
+        {"display", R"({"aspectRange": [1.3]})", "/aspectRange", "[min, max]"},
+        {"display", R"({"aspectRange": [2.0, 1.5]})", "/aspectRange/1", ""},
         {"sortingLayers", R"("Default")", "", "list of sorting layer names"},
         {"sortingLayers", R"(["Back", 3])", "/1", "expected a sorting layer name"},
         {"sortingLayers", R"(["Back", ""])", "/1", "expected a sorting layer name"},
