@@ -26,6 +26,9 @@ void Summary(platform::Engine& engine, const platform::RunOptions& options, long
     } else {
         out << "The scene has no game controller.\n";
     }
+    if (const auto* bot = engine.GetScene().FindObjectOfType<Tolvane::AutoPlayer>())
+        out << "Autoplay: " << bot->Runs() << (bot->Runs() == 1 ? " run" : " runs") << ", best distance "
+            << Tolvane::Extensions::ToLength(bot->BestDistance()) << ".\n";
 }
 
 void BeforeFirstFrame(platform::Engine& engine, const platform::RunOptions& options) {

@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "characters/character.hpp"
 #include "characters/ground_check.hpp"
 #include "game/game_manager.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/core/layers.hpp"
 #include "platform/core/time.hpp"
+#include "platform/input/bindings.hpp"
 #include "platform/input/input.hpp"
-#include "platform/physics/collider_2d.hpp"
+#include "platform/input/input_service.hpp"
 #include "platform/physics/rigidbody_2d.hpp"
 #include "platform/reflect/fields.hpp"
 #include "platform/render/camera.hpp"
@@ -20,67 +21,125 @@ namespace Tolvane {
 namespace {
 
 constexpr const char* kJump = "Jump";
-/// Ground lower than this is the pit a runner dies in.
+/// The key that takes the focused button of the page in front: Play, then Run again.
+constexpr const char* kConfirm = "Return";
+/// A window that opens with no button focused (the rate-us prompt) takes Return only once a
+/// direction key has put the focus on its first button: every third key while waiting is that.
+constexpr const char* kFocusFirst = "Down";
+/// How often a player presses a key while waiting for a page, in seconds.
+constexpr double kPagePace = 0.5;
+/// Feet lower than this have fallen into the pit a runner dies in.
 constexpr float kDeathLine = 0.2f;
-/// A rise the runner cannot walk up.
+/// A rise the runner walks up without a jump.
 constexpr float kStepHeight = 0.4f;
+/// In the air, ground this little above the feet is still landed on (the rounded corners of a top).
+constexpr float kAirRise = 0.06f;
+/// The runner's rounded feet stand on ground under this share of its width: it tips off an edge early.
+constexpr float kFootShare = 0.5f;
+/// In the air the runner is imagined this much wider against ground: an edge is met early, not late.
+constexpr float kAirWidth = 0.12f;
+/// Rising this fast, the runner has left the ground, whatever its feet last touched.
+constexpr float kRising = 1.0f;
 /// What the runner may meet above its feet: its own height and a jump's.
-constexpr float kHeadroom = 4.5f;
-/// At a step, the press comes this share of a jump's length before the face: the runner rises first.
-constexpr float kStepLead = 0.35f;
+constexpr float kHeadroom = 5.0f;
+/// The imagined runner's time step, a frame.
+constexpr float kStep = 1.0f / 60;
+/// Later jumps are tried this many frames apart.
+constexpr int kPlanFrames = 2;
+/// A jump is put off while at least this many later ones would still do as well: then it comes a
+/// little before the last moment, with room for a mace that moves otherwise than it seems to.
+constexpr int kSlack = 3;
+/// How far ahead motion is carried on: a second, as a player's eye follows a moving thing.
+constexpr float kForesight = 1.0f;
+/// A circle's box is larger than the circle at its corners; boxes are shrunk by this much.
+constexpr float kCorner = 0.08f;
+/// After the press was due, it waits this long for the feet to touch before it is made anyway.
+constexpr double kLandingGrace = 0.05;
 
 }  // namespace
 
 void AutoPlayer::Describe(platform::Fields& f) {
     Component::Describe(f);
     f.Field("m_ReactionTime", m_ReactionTime);
-    f.Field("m_Depth", m_Depth);
 }
 
-void AutoPlayer::Look(float front, float feet, float end, float top, float bottom, float gap) {
-    m_spans.clear();
+void AutoPlayer::PressOnPages(double now) {
+    if (now < m_nextPageKey) return;
+    m_nextPageKey = now + kPagePace;
+    static const std::int32_t confirm = platform::KeyCodeFromName(kConfirm).value_or(0);
+    static const std::int32_t focusFirst = platform::KeyCodeFromName(kFocusFirst).value_or(0);
+    if (platform::InputService* input = platform::InputService::Current())
+        input->TapKey(++m_pageKeys % 3 == 0 ? focusFirst : confirm);
+}
+
+void AutoPlayer::Look(float back, float end, float bottom, float top, double now) {
+    std::swap(m_before, m_enemies);
+    m_enemies.clear();
     m_ground.clear();
-    // One query over the view ahead, from its bottom to what the runner may meet above its feet.
-    const float high = std::min(top, feet + kHeadroom);
-    if (high <= bottom) return;
-    platform::Physics2D::OverlapBox({(front + end) / 2, (bottom + high) / 2}, {end - front, high - bottom}, 0, m_seen);
-    for (const auto& ref : m_seen) {
+    if (top <= bottom || end <= back) return;
+    platform::Physics2D::OverlapBox({(back + end) / 2, (bottom + top) / 2}, {end - back, top - bottom}, 0, m_hits);
+    const double elapsed = now - m_lookedAt;
+    for (const auto& ref : m_hits) {
         const platform::Collider2D* collider = ref.Get();
         if (!collider) continue;
         const platform::GameObject& object = collider->gameObject();
-        const platform::Bounds2D box = collider->Bounds();
+        Seen seen{collider, collider->Bounds(), {}};
         if (object.CompareTag(Utilities::GroundCheck::GROUND_TAG) && !collider->IsTrigger()) {
-            if (box.max.y >= kDeathLine && box.max.y >= feet - m_Depth - kHeadroom) m_ground.push_back({box.min.x, box.max.x, box.max.y > feet + kStepHeight});
+            m_ground.push_back(seen);
         } else if (object.GetComponentInParent<Enemies::Enemy>()) {
-            m_spans.push_back({box.min.x, box.max.x, false});
+            // Motion is what the eye sees between two looks, whatever moves the thing.
+            const auto before = std::find_if(m_before.begin(), m_before.end(), [&](const Seen& s) { return s.collider == collider; });
+            if (before != m_before.end() && elapsed > 0)
+                seen.velocity = (seen.box.Center() - before->box.Center()) * static_cast<float>(1 / elapsed);
+            m_enemies.push_back(seen);
         }
     }
-    // The ground's gaps ahead are holes; a rise the runner cannot walk up is a step at its face.
-    std::sort(m_ground.begin(), m_ground.end(), [](const Span& a, const Span& b) { return a.left < b.left; });
-    float covered = front;
-    for (const Span& g : m_ground) {
-        if (g.right <= covered) continue;
-        if (g.left > covered) m_spans.push_back({covered, g.left, false});
-        if (g.step && g.left > front) {
-            m_spans.push_back({g.left, g.left, true});
-            covered = end;  // beyond a step, the ground is measured again once the runner is up
-            break;
+    m_lookedAt = now;
+}
+
+float AutoPlayer::Survives(const Runner& r, bool grounded, float vy, float jumpAt, float horizon) const {
+    float x = r.x, feet = r.feet, v = grounded ? 0 : vy;
+    bool onGround = grounded, jumped = jumpAt < 0;
+    for (float t = 0; t < horizon; t += kStep) {
+        if (!jumped && t >= jumpAt) {
+            jumped = true;
+            if (!onGround) return t;  // a press in the air does nothing: not a plan at all
+            v = r.jump, onGround = false;
         }
-        covered = std::max(covered, g.right);
-    }
-    if (covered < end) m_spans.push_back({covered, end, false});
-    std::sort(m_spans.begin(), m_spans.end(), [](const Span& a, const Span& b) { return a.left < b.left; });
-    // Two obstacles with no room to land between them are one.
-    std::size_t kept = 0;
-    for (const Span& s : m_spans) {
-        if (kept > 0 && !m_spans[kept - 1].step && s.left - m_spans[kept - 1].right < gap) {
-            m_spans[kept - 1].right = std::max(m_spans[kept - 1].right, s.right);
-            m_spans[kept - 1].step = m_spans[kept - 1].step || s.step;
+        x += r.speed * kStep;
+        const float left = x - r.halfWidth, right = x + r.halfWidth;
+        // Running, the feet walk up a small rise; in the air, ground above them is a wall.
+        const float rise = onGround ? kStepHeight : kAirRise;
+        const float wide = onGround ? 0 : kAirWidth;
+        const float foot = r.halfWidth * kFootShare;
+        float below = -std::numeric_limits<float>::infinity();
+        for (const Seen& g : m_ground) {
+            if (g.box.max.x <= left - wide || g.box.min.x >= right + wide) continue;
+            if (g.box.max.y > feet + rise) {
+                if (g.box.min.y < feet + r.height) return t;  // a wall: the runner stops against it
+            } else if (g.box.max.x > x - foot && g.box.min.x < x + foot) {
+                below = std::max(below, g.box.max.y);
+            }
+        }
+        if (onGround && below < feet - kStepHeight) onGround = false, v = 0;
+        if (onGround) {
+            feet = below;
         } else {
-            m_spans[kept++] = s;
+            v -= r.gravity * kStep;
+            feet += v * kStep;
+            if (v <= 0 && feet <= below) feet = below, onGround = true, v = 0;
+        }
+        if (feet < kDeathLine) return t;
+        const platform::Bounds2D body{{left, feet}, {right, feet + r.height}};
+        const float ahead = std::min(t, kForesight);
+        for (const Seen& e : m_enemies) {
+            const platform::Vector2 shift = e.velocity * ahead;
+            const platform::Bounds2D box{{e.box.min.x + shift.x + kCorner, e.box.min.y + shift.y + kCorner},
+                                         {e.box.max.x + shift.x - kCorner, e.box.max.y + shift.y - kCorner}};
+            if (box.Intersects(body)) return t;
         }
     }
-    m_spans.resize(kept);
+    return horizon;
 }
 
 void AutoPlayer::Update() {
@@ -88,54 +147,64 @@ void AutoPlayer::Update() {
     if (m_Pressed) {
         platform::Input::ReleaseVirtualButton(kJump);
         m_Pressed = false;
-        return;
     }
     const double now = platform::Time::RealtimeExact();
     GameManager* game = GameManager::Singleton();
     Characters::Character* runner = game ? game->MainCharacter() : nullptr;
-    const bool grounded = runner && runner->GroundCheck() && runner->GroundCheck()->IsGrounded();
+    const bool playing = game && runner && game->gameStarted() && game->gameRunning() && !runner->IsDead();
+    // A run begins from nothing; a second chance goes on from the score of the death.
+    if (playing && !m_inRun && game->Score() <= 0) ++m_runs;
+    if (playing) m_pageKeys = 0;
+    m_inRun = playing;
+    if (game && game->gameStarted()) m_best = std::max(m_best, game->Score());
+    if (game && (!game->gameStarted() || (runner && runner->IsDead()))) {
+        m_pressAt = -1;
+        PressOnPages(now);
+        return;
+    }
+    if (!playing || !runner->GroundCheck()) return;
+    const bool grounded = runner->GroundCheck()->IsGrounded() && runner->Rigidbody2D()->Velocity().y < kRising;
     if (m_pressAt >= 0) {
-        // Decided while in the air, the press waits for the feet to touch: a player presses on landing.
-        if (now + 1e-9 < m_pressAt || (!grounded && runner && !runner->IsDead())) return;
+        if (now + 1e-9 < m_pressAt || (!grounded && now < m_pressAt + kLandingGrace)) return;
         platform::Input::PressVirtualButton(kJump);
         m_Pressed = true;
         m_pressAt = -1;
         return;
     }
     const platform::Camera* camera = platform::Camera::Main();
-    if (!runner || !camera || runner->IsDead() || !runner->GroundCheck()) return;
+    if (!camera) return;
 
     const platform::Bounds2D box = runner->Collider2D()->Bounds();
-    const float speed = std::max(runner->RunSpeed(), std::fabs(runner->Rigidbody2D()->Velocity().x));
+    const platform::Vector2 velocity = runner->Rigidbody2D()->Velocity();
+    const float speed = std::max(runner->RunSpeed(), std::fabs(velocity.x));
     const float gravity = std::fabs(platform::Physics2D::Gravity().y) * runner->Rigidbody2D()->GravityScale();
-    const float airTime = gravity > 0 ? 2 * runner->JumpStrength() / gravity : 0;
-    const float reach = speed * airTime;
+    if (gravity <= 0) return;
+    const float airTime = 2 * runner->JumpStrength() / gravity;
     const platform::Vector3 eye = camera->transform().Position();
-    const float halfWidth = camera->OrthographicSize() * camera->Aspect();
-    const float viewRight = eye.x + halfWidth;
-    const float end = std::min(viewRight, box.max.x + 2 * reach);
-    if (end <= box.max.x) return;
-    const float runnerWidth = box.max.x - box.min.x;
-    Look(box.max.x, box.min.y, end, eye.y + camera->OrthographicSize(), eye.y - camera->OrthographicSize(), runnerWidth + 0.3f);
+    const float halfHeight = camera->OrthographicSize();
+    const float viewRight = eye.x + halfHeight * camera->Aspect();
+    const float horizon = m_ReactionTime + airTime + 0.4f;
+    const float end = std::min(viewRight, box.max.x + speed * horizon + 1);
+    Look(box.min.x - 0.5f, end, eye.y - halfHeight, std::min(eye.y + halfHeight, box.min.y + kHeadroom), now);
+    // What lies beyond the view is unknown; the runner is imagined to go on at the height it is.
+    if (end < box.max.x + speed * horizon) m_ground.push_back({nullptr, {{end, box.min.y - 1}, {end + 1000, box.min.y}}, {}});
 
-    for (const Span& s : m_spans) {
-        // In the air, what is under the runner is being jumped over: the plan is for what comes next.
-        if (s.right < box.min.x || (!grounded && s.left < box.max.x)) continue;
-        // Where the runner's middle should leave the ground: a jump centred on the obstacle when it
-        // fits under one, else as late as the edge allows; before a step, early enough to rise onto it.
-        const float middle = (box.min.x + box.max.x) / 2;
-        float takeOff;
-        if (s.step)
-            takeOff = s.left - runnerWidth / 2 - reach * kStepLead;
-        else if (s.right - s.left + runnerWidth < reach)
-            takeOff = (s.left + s.right) / 2 - reach / 2;
-        else
-            takeOff = s.left - runnerWidth / 2 - 0.05f;
-        // Decided now, pressed after the reaction time: by then the runner has run on.
-        const float then = middle + speed * m_ReactionTime;
-        if (then + speed * platform::Time::UnscaledDeltaTime() / 2 >= takeOff) m_pressAt = now + m_ReactionTime;
-        break;
+    const Runner r{(box.min.x + box.max.x) / 2, box.min.y, (box.max.x - box.min.x) / 2, box.max.y - box.min.y,
+                   speed, runner->JumpStrength(), gravity};
+    const float vy = velocity.y;
+    if (Survives(r, grounded, vy, -1, horizon) >= horizon) return;
+    const float jumpNow = Survives(r, grounded, vy, m_ReactionTime, horizon);
+    if (jumpNow <= 0) return;
+    float laterBest = 0;
+    int laterGood = 0;
+    for (int k = 1; m_ReactionTime + k * kPlanFrames * kStep < horizon - airTime / 2; ++k) {
+        const float s = Survives(r, grounded, vy, m_ReactionTime + k * kPlanFrames * kStep, horizon);
+        laterBest = std::max(laterBest, s);
+        if (s >= horizon && laterGood == k - 1) ++laterGood;
     }
+    const bool last = jumpNow >= horizon && laterGood < kSlack;
+    const bool best = jumpNow > laterBest && jumpNow > Survives(r, grounded, vy, -1, horizon);
+    if (last || best) m_pressAt = now + m_ReactionTime;
 }
 
 }  // namespace Tolvane
