@@ -3,8 +3,6 @@
 // frame of the main scene; and drawing one frame of the main scene at 1280 x 720.
 #include <benchmark/benchmark.h>
 
-#include <box2d/box2d.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "allocation_counter.hpp"
+#include "bare_world.hpp"
 
 #include "characters/runner_character.hpp"
 #include "game/game_manager.hpp"
@@ -68,63 +67,6 @@ struct Game {
     platform::RenderService* drawing = nullptr;
 };
 
-/// The game's bodies in a world of plain Box2D and nothing of ours: the enabled bodies with their
-/// poses, velocities, masses and fixtures, copied once the run has settled. The runner is driven as the
-/// game drives it, its horizontal velocity set before every step, and taken back to its start whenever
-/// the game's run restarts.
-class BareWorld {
-public:
-    BareWorld(const b2World& game, b2Vec2 runnerAt, float runSpeed) : m_world(game.GetGravity()), m_speed(runSpeed) {
-        for (const b2Body* from = game.GetBodyList(); from; from = from->GetNext()) {
-            if (!from->IsEnabled()) continue;
-            b2BodyDef def;
-            def.type = from->GetType();
-            def.position = from->GetPosition();
-            def.angle = from->GetAngle();
-            def.linearVelocity = from->GetLinearVelocity();
-            def.angularVelocity = from->GetAngularVelocity();
-            def.linearDamping = from->GetLinearDamping();
-            def.angularDamping = from->GetAngularDamping();
-            def.fixedRotation = from->IsFixedRotation();
-            def.bullet = from->IsBullet();
-            def.gravityScale = from->GetGravityScale();
-            def.awake = from->IsAwake();
-            b2Body* body = m_world.CreateBody(&def);
-            for (const b2Fixture* f = from->GetFixtureList(); f; f = f->GetNext()) {
-                b2FixtureDef fixture;
-                fixture.shape = f->GetShape();
-                fixture.friction = f->GetFriction();
-                fixture.restitution = f->GetRestitution();
-                fixture.density = f->GetDensity();
-                fixture.isSensor = f->IsSensor();
-                fixture.filter = f->GetFilterData();
-                body->CreateFixture(&fixture);
-            }
-            b2MassData mass;
-            from->GetMassData(&mass);
-            if (def.type == b2_dynamicBody) body->SetMassData(&mass);
-            if (def.type == b2_dynamicBody && b2DistanceSquared(def.position, runnerAt) < 1e-6f) m_runner = body;
-        }
-        m_start = runnerAt;
-    }
-    bool HasRunner() const { return m_runner != nullptr; }
-    void Step() {
-        const b2Vec2 v = m_runner->GetLinearVelocity();
-        m_runner->SetLinearVelocity({m_speed, v.y});
-        m_world.Step(1.0f / 60, 8, 3);
-    }
-    void Restart() {
-        m_runner->SetTransform(m_start, 0);
-        m_runner->SetLinearVelocity({0, 0});
-    }
-
-private:
-    b2World m_world;
-    b2Body* m_runner = nullptr;
-    b2Vec2 m_start{0, 0};
-    float m_speed;
-};
-
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -134,7 +76,7 @@ void BM_GameFrameAgainstBareWorldStep(benchmark::State& state) {
     Game g(false);
     auto* runner = dynamic_cast<Tolvane::Characters::RunnerCharacter*>(g.game->MainCharacter());
     const platform::Vector3 at = runner->transform().Position();
-    BareWorld bare(platform::Physics2DService::Current()->GetWorld()->Box2DWorld(), {at.x, at.y},
+    bench::BareWorld bare(platform::Physics2DService::Current()->GetWorld()->Box2DWorld(), {at.x, at.y},
                    runner->CurrentRunSpeed());
     if (!bare.HasRunner()) {
         state.SkipWithError("the runner's body was not found in the game's world");

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/block_pool.hpp"
 #include "platform/core/object.hpp"
 
 namespace platform {
@@ -27,6 +28,10 @@ public:
         double until = 0;           // game or real time at which a timed wait ends
         std::int64_t frame = 0;     // frame in which a next-frame wait began
         std::function<bool()> condition;
+
+        // A frame per start: recycled, as some routines start every few frames.
+        static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { detail::PoolFree(frame, size); }
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -137,6 +142,8 @@ private:
         std::uint64_t id;
         bool running = false;
         bool stopRequested = false;
+        static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+        static void operator delete(void* entry, std::size_t size) noexcept { detail::PoolFree(entry, size); }
     };
     void Resume(std::size_t index);
     void Compact();

@@ -166,19 +166,24 @@ void Scene::RunLateUpdates() {
 
 void Scene::ProcessDestroys() {
     if (m_destroyQueue.empty()) return;
-    std::vector<std::unique_ptr<GameObject>> freedObjects;
+    // Most frames only wait on delayed destroys: the queue is split in place into a list kept between
+    // frames, so such a frame allocates nothing. The list is taken while in use, in case an OnDestroy
+    // comes back here.
+    std::vector<PendingDestroy> due;
+    due.swap(m_dueScratch);
     std::vector<std::unique_ptr<Component>> freedComponents;
     // OnDestroy may destroy more: keep going until nothing due is left. One pass over the queue
     // splits it, so a thousand destroys in a frame cost a thousand steps, not a million.
     for (;;) {
         const double now = Time::GameTimeExact();
-        std::vector<PendingDestroy> due;
-        std::vector<PendingDestroy> later;
+        due.clear();
+        std::size_t kept = 0;
         for (PendingDestroy& d : m_destroyQueue) {
             if (!d.life->alive) continue;
-            (d.due <= now + 1e-9 ? due : later).push_back(std::move(d));
+            if (d.due <= now + 1e-9) due.push_back(std::move(d));
+            else m_destroyQueue[kept++] = std::move(d);
         }
-        m_destroyQueue = std::move(later);
+        m_destroyQueue.erase(m_destroyQueue.begin() + static_cast<std::ptrdiff_t>(kept), m_destroyQueue.end());
         if (due.empty()) break;
         for (const PendingDestroy& d : due) {
             if (!d.life->alive) continue;
@@ -189,13 +194,24 @@ void Scene::ProcessDestroys() {
             }
         }
     }
+    due.clear();
+    m_dueScratch.swap(due);
+    std::vector<std::unique_ptr<GameObject>> freedObjects;
+    freedObjects.swap(m_freedScratch);
     Compact(freedObjects);
-    // The memory goes last, after every list has forgotten it.
+    // The memory goes last, after every list has forgotten it: components taken off first, as before.
+    freedComponents.clear();
+    freedObjects.clear();
+    m_freedScratch.swap(freedObjects);
 }
 
 void Scene::DestroyObjectNow(GameObject* root) {
-    std::vector<GameObject*> subtree;
-    std::vector<GameObject*> stack{root};
+    // Lists kept between calls for their room, taken while in use since an OnDestroy may come back here.
+    std::vector<GameObject*> subtree, stack;
+    subtree.swap(m_subtreeScratch);
+    stack.swap(m_stackScratch);
+    subtree.clear();
+    stack.push_back(root);
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
@@ -220,6 +236,9 @@ void Scene::DestroyObjectNow(GameObject* root) {
     }
     // The storage lets go of the subtree in `Compact`, in one pass for all that went this frame.
     m_needsCompact = true;
+    subtree.clear();
+    m_subtreeScratch.swap(subtree);
+    m_stackScratch.swap(stack);
 }
 
 void Scene::DestroyComponentNow(Component* c, std::vector<std::unique_ptr<Component>>& freed) {

@@ -102,6 +102,11 @@ private:
     std::vector<Component*> m_pendingStart;
     std::vector<Component*> m_pendingWake;
     std::vector<PendingDestroy> m_destroyQueue;
+    // Lists kept for their room between frames, so that destroying needs no new memory of its own.
+    std::vector<PendingDestroy> m_dueScratch;
+    std::vector<GameObject*> m_subtreeScratch;
+    std::vector<GameObject*> m_stackScratch;
+    std::vector<std::unique_ptr<GameObject>> m_freedScratch;
     std::vector<Transform*> m_activeScratch;  // GameObject::RefreshActive's children, a stack of calls
     std::uint64_t m_batchSequenceMark = 0;
     int m_batchDepth = 0;

@@ -19,8 +19,25 @@
 namespace platform {
 namespace input_detail {
 
+/// The few sources holding one button down: a plain list, which keeps its room between presses so
+/// that pressing and letting go never touches the heap once the button has been pressed.
+class HolderSet {
+public:
+    void insert(std::int64_t source) {
+        if (!count(source)) m_sources.push_back(source);
+    }
+    void erase(std::int64_t source) { std::erase(m_sources, source); }
+    std::size_t count(std::int64_t source) const {
+        return std::find(m_sources.begin(), m_sources.end(), source) != m_sources.end() ? 1 : 0;
+    }
+    bool empty() const { return m_sources.empty(); }
+
+private:
+    std::vector<std::int64_t> m_sources;
+};
+
 struct ButtonState {
-    std::set<std::int64_t> holders;  // the sources holding it down now
+    HolderSet holders;  // the sources holding it down now
     bool down = false;
     bool up = false;
 

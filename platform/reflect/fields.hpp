@@ -1,6 +1,7 @@
 // How a class describes its fields and public operations once, for scene data, copies and scripts.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -9,8 +10,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <iterator>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/math.hpp"
@@ -29,17 +32,30 @@ public:
     virtual Object* Resolve(const std::string& reference) = 0;
 };
 
-/// Where each object of a copied tree went; references outside the tree stay as they were.
+/// Where each object of a copied tree went; references outside the tree stay as they were. A list
+/// sorted once when first asked: a copy adds every pair before it looks any up, and a list makes one
+/// allocation where a hash map makes one per pair.
 class CloneMap {
 public:
-    void Add(const Object* original, Object* copy) { m_map[original] = copy; }
+    void Add(const Object* original, Object* copy) {
+        m_pairs.emplace_back(original, copy);
+        m_sorted = false;
+    }
     Object* Map(Object* original) const {
-        auto it = m_map.find(original);
-        return it == m_map.end() ? original : it->second;
+        if (!m_sorted) {
+            // Stable, so that of two pairs for one original the later one wins, as a map's overwrite would.
+            std::stable_sort(m_pairs.begin(), m_pairs.end(), [](const Pair& a, const Pair& b) { return a.first < b.first; });
+            m_sorted = true;
+        }
+        auto it = std::upper_bound(m_pairs.begin(), m_pairs.end(), original,
+                                   [](const Object* o, const Pair& p) { return o < p.first; });
+        return (it == m_pairs.begin() || std::prev(it)->first != original) ? original : std::prev(it)->second;
     }
 
 private:
-    std::unordered_map<const Object*, Object*> m_map;
+    using Pair = std::pair<const Object*, Object*>;
+    mutable std::vector<Pair> m_pairs;
+    mutable bool m_sorted = true;
 };
 
 /// What the reflection needs to do with one kind of field.

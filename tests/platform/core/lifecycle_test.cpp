@@ -107,6 +107,30 @@ TEST_F(LifecycleTest, DelayedDestroyWaitsForGameTime) {
     EXPECT_FALSE(ref);
 }
 
+TEST_F(LifecycleTest, StaggeredDestroysEachGoOnTheirOwnFrameWhileTheRestWait) {
+    // Waiting destroys stay queued between frames while others go around them; each must go exactly once,
+    // on its own frame, including one queued twice and one whose object went earlier by another destroy.
+    struct Case {
+        const char* name;
+        float delay;
+        int goneAfterFrame;
+    };
+    const Case cases[] = {{"Now", 0, 1}, {"Short", 0.04f, 3}, {"Long", 0.1f, 6}, {"Twice", 0.02f, 2}, {"Child", 0.1f, 3}};
+    std::vector<platform::Ref<GameObject>> refs;
+    for (const Case& c : cases) {
+        GameObject* parent = c.name == std::string("Child") ? refs[1].Get() : nullptr;
+        GameObject* o = scene.CreateObject(c.name, parent ? &parent->transform() : nullptr);
+        refs.emplace_back(o);
+        platform::Destroy(o, c.delay);
+    }
+    platform::Destroy(refs[3].Get(), 0.08f);
+    for (int frame = 1; frame <= 7; ++frame) {
+        engine.RunFrame();
+        for (std::size_t i = 0; i < refs.size(); ++i)
+            EXPECT_EQ(static_cast<bool>(refs[i]), frame < cases[i].goneAfterFrame) << cases[i].name << " after frame " << frame;
+    }
+}
+
 TEST_F(LifecycleTest, DestroyingAComponentLeavesItsObject) {
     auto* o = scene.CreateObject("Keeps");
     Probe* p = AddProbe(o, "p");
