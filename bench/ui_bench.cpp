@@ -1,5 +1,5 @@
-// What the in-game page costs: the distance, the coin count and picture, the pause and jump buttons
-// drawn over a main-scene frame (software renderer, off-screen 1280 x 720, one core), set against
+// What the in-game page costs: the main scene's own page (the distance, the coin count and picture,
+// the pause and jump buttons) drawn over a main-scene frame (software renderer, off-screen 1280 x 720, one core), set against
 // the very same frame without the page, in the same run and interleaved frame by frame so that the
 // two share the machine's state. And what unchanged texts cost: the glyphs rendered in frames whose
 // texts do not change (they must stay 0), beside those of frames in which the distance moves.
@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,13 +23,9 @@
 #include "platform/core/engine.hpp"
 #include "platform/reflect/loader.hpp"
 #include "platform/render/render_service.hpp"
-#include "platform/render/sprite.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/text_cache.hpp"
-#include "platform/ui/ui_button.hpp"
-#include "ui/ui_coin_image.hpp"
-#include "ui/ui_coin_text.hpp"
-#include "ui/ui_score_text.hpp"
+#include "ui/ui_manager.hpp"
 
 namespace {
 
@@ -38,25 +33,8 @@ using namespace platform;
 
 const std::string kAssets = std::string(ARDO_SOURCE_DIR) + "/assets";
 
-// The page's pictures, drawn as the game's vector art is.
-const char* const kCoin = R"({"shapes": [
-    {"type": "circle", "radius": 0.5, "fill": "#f5c518", "outline": {"color": "#8a6d00", "width": 0.08}},
-    {"type": "circle", "center": [-0.1, 0.1], "radius": 0.22, "fill": "#fff2a8"}]})";
-const char* const kPause = R"({"shapes": [
-    {"type": "roundrect", "size": [1, 1], "radius": 0.2, "fill": "#ffffff", "outline": {"color": "#2d3a4a", "width": 0.08}},
-    {"type": "roundrect", "center": [-0.17, 0], "size": [0.16, 0.5], "radius": 0.05, "fill": "#2d3a4a"},
-    {"type": "roundrect", "center": [0.17, 0], "size": [0.16, 0.5], "radius": 0.05, "fill": "#2d3a4a"}]})";
-// The jump button two ways: opaque like the other buttons, or see-through so the runner shows under
-// it (every one of its pixels blended).
-const char* const kJump = R"({"shapes": [
-    {"type": "circle", "radius": 0.5, "fill": "#ffffff", "outline": {"color": "#2d3a4a", "width": 0.06}},
-    {"type": "polygon", "points": [[-0.25, -0.1], [0, 0.22], [0.25, -0.1]], "fill": "#2d3a4a"}]})";
-const char* const kSeeThroughJump = R"({"shapes": [
-    {"type": "circle", "radius": 0.5, "fill": "#ffffffb0", "outline": {"color": "#2d3a4a", "width": 0.06}},
-    {"type": "polygon", "points": [[-0.25, -0.1], [0, 0.22], [0.25, -0.1]], "fill": "#2d3a4a"}]})";
-
-/// The main scene, headless at 1280 x 720 and drawing every frame, a run under way, with an in-game
-/// page on a canvas of its own.
+/// The main scene, headless at 1280 x 720 and drawing every frame, a run under way with the authored
+/// in-game page up (distance, coins, the pause and jump buttons), as the Play button leaves it.
 struct InGameScene {
     InGameScene() : engine(Clock::Fixed(1.0 / 60)) {
         RegisterPlatformTypes();
@@ -81,59 +59,31 @@ struct InGameScene {
         ContentLoader loader(engine.GetScene(), kAssets);
         loader.LoadScene(kAssets + "/scenes/main.scene.json");
         game = Tolvane::GameManager::Singleton();
+        Tolvane::UI::UIManager* pages = Tolvane::UI::UIManager::Singleton();
+        page = engine.GetScene().Find("UI");
+        canvas = page ? page->GetComponent<Canvas>() : nullptr;
+        if (!game || !pages || !canvas) {
+            std::fprintf(stderr, "ui_bench: the main scene has no game controller, page manager or canvas\n");
+            std::exit(1);
+        }
+        // What the start page's Play button does, once the loading cover and the start page have run.
+        for (int i = 0; i < 240; ++i) engine.RunFrame();
         game->StartGame();
+        pages->OpenScreen(kInGamePage);
         while (game->isZibboIsMoving() && engine.GetClock().frameCount < 3000) engine.RunFrame();
-        BuildPage();
-        for (int i = 0; i < 60; ++i) engine.RunFrame();  // the runner on its way, the texts set
+        for (int i = 0; i < 60; ++i) engine.RunFrame();  // the page in, the runner on its way, the texts set
         if (!canvas->Texts() || !canvas->Texts()->HasFont()) {
             std::fprintf(stderr, "ui_bench: no font, so no text to measure\n");
             std::exit(1);
         }
     }
 
-    void BuildPage() {
-        Scene& scene = engine.GetScene();
-        page = scene.CreateObject("InGamePage");
-        canvas = page->AddComponent<Canvas>();
-        const auto sprite = [&](const char* drawing) {
-            std::string error;
-            std::optional<VectorArt> art = VectorArt::Parse(Json::parse(drawing), error);
-            if (!art) {
-                std::fprintf(stderr, "ui_bench: %s\n", error.c_str());
-                std::exit(1);
-            }
-            return static_cast<Sprite*>(scene.Adopt(std::make_unique<Sprite>("bench", std::move(*art))));
-        };
-        const auto add = [&]<class T>(std::type_identity<T>, const char* name, UiAnchoring anchoring) {
-            T* widget = scene.CreateObject(name, &page->transform())->AddComponent<T>();
-            widget->SetAnchoring(anchoring);
-            return widget;
-        };
-        auto* distance = add(std::type_identity<Tolvane::UI::UIScoreText>{}, "Distance",
-                             {{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {420, 80}, {0, -24}});
-        distance->SetFontSize(56);
-        distance->SetText("0 m");
-        auto* coins = add(std::type_identity<Tolvane::UI::UICoinText>{}, "Coins",
-                          {{0, 1}, {0, 1}, {0, 1}, {200, 64}, {108, -32}});
-        coins->SetFontSize(44);
-        coins->SetText("x 0");
-        add(std::type_identity<Tolvane::UI::UICoinImage>{}, "CoinImage", {{0, 1}, {0, 1}, {0, 1}, {64, 64}, {32, -32}})
-            ->SetSprite(sprite(kCoin));
-        add(std::type_identity<UiButton>{}, "Pause", {{1, 1}, {1, 1}, {1, 1}, {96, 96}, {-24, -24}})->SetSprite(sprite(kPause));
-        jump = add(std::type_identity<UiButton>{}, "Jump", {{1, 0}, {1, 0}, {1, 0}, {180, 180}, {-40, 40}});
-        opaqueJump = sprite(kJump);
-        seeThroughJump = sprite(kSeeThroughJump);
-        jump->SetSprite(opaqueJump);
-    }
-
+    static constexpr int kInGamePage = 2;  // in the UI manager's list of pages
     Engine engine;
     RenderService* render = nullptr;
     Tolvane::GameManager* game = nullptr;
-    GameObject* page = nullptr;
+    GameObject* page = nullptr;  // the interface: the canvas and every page under it
     Canvas* canvas = nullptr;
-    UiButton* jump = nullptr;
-    Sprite* opaqueJump = nullptr;
-    Sprite* seeThroughJump = nullptr;
 };
 
 InGameScene& Scene() {
@@ -151,12 +101,10 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
-// One iteration: the frame drawn without the page, then with it. The world stands still between
-// drawings, so each pair draws the same frame and the texts never change. Argument 1: the see-through
-// jump button.
+// One iteration: the frame drawn without the interface, then with it. The world stands still between
+// drawings, so each pair draws the same frame and the texts never change.
 void BM_InGamePageOverFrame(benchmark::State& state) {
     InGameScene& s = Scene();
-    s.jump->SetSprite(state.range(0) ? s.seeThroughJump : s.opaqueJump);
     s.render->Render();
     std::vector<double> without, with;
     without.reserve(1 << 15);
@@ -182,13 +130,12 @@ void BM_InGamePageOverFrame(benchmark::State& state) {
     state.counters["page_adds_percent"] = bare > 0 ? (page / bare - 1) * 100 : 0;
     state.counters["glyphs_rendered"] = static_cast<double>(s.canvas->Texts()->GlyphRenders() - glyphsBefore);
 }
-BENCHMARK(BM_InGamePageOverFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InGamePageOverFrame)->Unit(benchmark::kMillisecond);
 
 // Whole frames of the game with the page: paused (no text changes), running (the distance moves when
 // the runner passes a metre), and with a new distance every frame (each frame renders that text).
 void BM_GlyphsPerFrame(benchmark::State& state) {
     InGameScene& s = Scene();
-    s.jump->SetSprite(s.opaqueJump);
     const TextCache& texts = *s.canvas->Texts();
     constexpr int kFrames = 30;
     std::size_t paused = 0, pausedTexts = 0, running = 0, changing = 0;

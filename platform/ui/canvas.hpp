@@ -10,6 +10,7 @@
 #include "platform/core/object.hpp"
 #include "platform/render/render_service.hpp"
 #include "platform/ui/layout.hpp"
+#include "platform/ui/ui_button.hpp"
 #include "platform/ui/ui_widget.hpp"
 
 namespace platform {
