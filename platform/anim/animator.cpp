@@ -419,7 +419,15 @@ void Animator::Step(float deltaTime) {
     if (s.clip >= 0) {
         if (const AnimationClip& clip = c->Clips()[static_cast<std::size_t>(s.clip)]; !clip.events.empty()) {
             FireEvents(*c, clip, s.loop, t0, m_current.time, false, life);
-            if (stopped()) return;
+            if (stopped()) {
+                // An event that only switched the animator off (a page calling "Opened" at the end of
+                // its opening) leaves the pose of the time it fired at, not of the frame before: a page
+                // left at 94 % would stay see-through for good. A hidden or swapped one writes nothing.
+                if (life->alive && gameObject().ActiveInHierarchy() && m_Controller.Get() == c &&
+                    m_generation == generation)
+                    Apply(*c);
+                return;
+            }
         }
     }
     const bool jumped = m_generation != generation;  // an event called Play

@@ -32,6 +32,7 @@ public:
     void Flag(bool on) { Record(on ? "Flag true" : "Flag false"); }
     void Ping() { Record("Ping"); }
     void Hide() { gameObject().SetActive(false); }
+    void Rest() { gameObject().GetComponent<Animator>()->SetEnabled(false); }
 
     void Describe(Fields& f) override {
         Component::Describe(f);
@@ -40,6 +41,7 @@ public:
         f.Operation("Flag", &EventProbe::Flag);
         f.Operation("Ping", &EventProbe::Ping);
         f.Operation("Hide", &EventProbe::Hide);
+        f.Operation("Rest", &EventProbe::Rest);
     }
 
     std::vector<std::string> calls;
@@ -455,6 +457,18 @@ TEST_F(AnimatorTest, AnEventThatDeactivatesItsObjectEndsThatStepAndTheOthersStil
     Frames(2);
     EXPECT_FLOAT_EQ(folding->transform().LocalRotation(), 0.0f);
     EXPECT_FLOAT_EQ(other->transform().LocalRotation(), 37.5f);
+}
+
+TEST_F(AnimatorTest, AnEventThatSwitchesItsAnimatorOffLeavesThePoseOfItsOwnTime) {
+    // A page's opening ends with an event that rests the animator: the pose must be the opening's end,
+    // not the frame before it (which would leave the page a few percent short for good).
+    Animator* opening = Rig("settle.json", "Page");
+    opening->gameObject().AddComponent<EventProbe>();
+    Frames(18);  // 0.3 s at 60 frames a second: the event's frame
+    EXPECT_FALSE(opening->Enabled());
+    EXPECT_NEAR(opening->transform().LocalRotation(), 90.0f, 1e-3f);
+    Frames(2);
+    EXPECT_NEAR(opening->transform().LocalRotation(), 90.0f, 1e-3f);
 }
 
 /// Answers "Hide" by deactivating another object.
