@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/character.hpp"
 #include "game/game_manager.hpp"
 #include "game/game_types.hpp"
 #include "platform/app/platform_types.hpp"
@@ -59,7 +60,7 @@ struct InGameScene {
         ContentLoader loader(engine.GetScene(), kAssets);
         loader.LoadScene(kAssets + "/scenes/main.scene.json");
         game = Tolvane::GameManager::Singleton();
-        Tolvane::UI::UIManager* pages = Tolvane::UI::UIManager::Singleton();
+        pages = Tolvane::UI::UIManager::Singleton();
         page = engine.GetScene().Find("UI");
         canvas = page ? page->GetComponent<Canvas>() : nullptr;
         if (!game || !pages || !canvas) {
@@ -68,8 +69,7 @@ struct InGameScene {
         }
         // What the start page's Play button does, once the loading cover and the start page have run.
         for (int i = 0; i < 240; ++i) engine.RunFrame();
-        game->StartGame();
-        pages->OpenScreen(kInGamePage);
+        Play();
         while (game->isZibboIsMoving() && engine.GetClock().frameCount < 3000) engine.RunFrame();
         for (int i = 0; i < 60; ++i) engine.RunFrame();  // the page in, the runner on its way, the texts set
         if (!canvas->Texts() || !canvas->Texts()->HasFont()) {
@@ -78,7 +78,23 @@ struct InGameScene {
         }
     }
 
+    /// A run under way with the in-game page up, as the Play button (and "Run again") leave it.
+    void Play() {
+        game->StartGame();
+        pages->OpenScreen(kInGamePage);
+    }
+
+    /// Nobody steers the runner, so it soon dies and the end page replaces the in-game page: start over.
+    void KeepRunning() {
+        const Tolvane::Characters::Character* runner = game->MainCharacter();
+        if (!runner || !runner->IsDead()) return;
+        game->Reset();
+        Play();
+        for (int i = 0; i < 60; ++i) engine.RunFrame();
+    }
+
     static constexpr int kInGamePage = 2;  // in the UI manager's list of pages
+    Tolvane::UI::UIManager* pages = nullptr;
     Engine engine;
     RenderService* render = nullptr;
     Tolvane::GameManager* game = nullptr;
@@ -142,6 +158,7 @@ void BM_GlyphsPerFrame(benchmark::State& state) {
     long long iterations = 0;
     float distance = 0;  // in metres on the page, so every step is a new text
     for (auto _ : state) {
+        s.KeepRunning();
         s.game->StopGame();
         std::size_t glyphs = texts.GlyphRenders();
         const std::size_t rendered = texts.Renders();
@@ -152,6 +169,9 @@ void BM_GlyphsPerFrame(benchmark::State& state) {
         glyphs = texts.GlyphRenders();
         for (int i = 0; i < kFrames; ++i) s.engine.RunFrame();
         running += texts.GlyphRenders() - glyphs;
+        // Stopped, so that the controller's own distance (which changes with the runner) never
+        // overwrites the one raised here before the frame draws it.
+        s.game->StopGame();
         glyphs = texts.GlyphRenders();
         for (int i = 0; i < kFrames; ++i) {
             distance += 10;  // one metre
@@ -159,6 +179,7 @@ void BM_GlyphsPerFrame(benchmark::State& state) {
             s.engine.RunFrame();
         }
         changing += texts.GlyphRenders() - glyphs;
+        s.game->ResumeGame();
         ++iterations;
     }
     const double frames = static_cast<double>(std::max(iterations, 1LL) * kFrames);
