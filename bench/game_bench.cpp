@@ -3,6 +3,8 @@
 // frame of the main scene; and drawing one frame of the main scene at 1280 x 720.
 #include <benchmark/benchmark.h>
 
+#include "bench/main_scene.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -26,31 +28,15 @@
 
 namespace {
 
-const std::string kAssets = std::string(ARDO_SOURCE_DIR) + "/assets";
+using bench::kAssets;
 
 /// The main scene, loaded headless, with the run started and the second character gone.
 struct Game {
     explicit Game(bool draw) : engine(platform::Clock::Fixed(1.0 / 60)) {
-        platform::RegisterPlatformTypes();
-        Tolvane::RegisterGameTypes();
-        platform::RunOptions options;
-        options.headless = true;
-        std::ostringstream err;
-        platform::AddStandardServices(engine, options, err);
-        if (draw) {
-            // A headless run draws only frames it captures: this one draws them all.
-            platform::RenderService::Options every;
-            every.headless = true;
-            every.drawEveryFrame = true;
-            std::string error;
-            drawing = &engine.AddService(platform::RenderService::Create(every, error));
-        }
-        platform::ContentLoader loader(engine.GetScene(), kAssets);
-        loader.LoadScene(kAssets + "/scenes/main.scene.json");
-        game = Tolvane::GameManager::Singleton();
-        game->StartGame();
-        while (game->isZibboIsMoving() && engine.GetClock().frameCount < 3000) engine.RunFrame();
-        for (int i = 0; i < 30; ++i) engine.RunFrame();
+        bench::AddHeadlessServices(engine);
+        if (draw) drawing = &engine.AddService(bench::EveryFrameRenderer("game_bench"));
+        game = bench::LoadMainScene(engine);
+        bench::StartRun(engine, *game);
     }
     /// Keeps the run going: a death or the end of the authored ground starts a new run (true then).
     bool KeepRunning() {

@@ -8,6 +8,8 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include "bench/main_scene.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -70,33 +72,14 @@ void CountSdlAllocations() {
 
 // ---- Scenes
 
-const std::string kAssets = std::string(ARDO_SOURCE_DIR) + "/assets";
+using bench::kAssets;
 
 /// The main scene, headless at 1280 x 720, with a run under way.
 struct MainScene {
     MainScene() : engine(Clock::Fixed(1.0 / 60)) {
-        RegisterPlatformTypes();
-        Tolvane::RegisterGameTypes();
-        RunOptions options;
-        options.headless = true;
-        std::ostringstream err;
-        AddStandardServices(engine, options, err);
-        RenderService::Options every;
-        every.headless = true;
-        every.drawEveryFrame = true;
-        std::string error;
-        auto service = RenderService::Create(every, error);
-        if (!service) {
-            std::fprintf(stderr, "render_bench: %s\n", error.c_str());
-            std::exit(1);
-        }
-        render = &engine.AddService(std::move(service));
-        ContentLoader loader(engine.GetScene(), kAssets);
-        loader.LoadScene(kAssets + "/scenes/main.scene.json");
-        Tolvane::GameManager* game = Tolvane::GameManager::Singleton();
-        game->StartGame();
-        while (game->isZibboIsMoving() && engine.GetClock().frameCount < 3000) engine.RunFrame();
-        for (int i = 0; i < 30; ++i) engine.RunFrame();
+        bench::AddHeadlessServices(engine);
+        render = &engine.AddService(bench::EveryFrameRenderer("render_bench"));
+        bench::StartRun(engine, *bench::LoadMainScene(engine));
     }
     Engine engine;
     RenderService* render = nullptr;

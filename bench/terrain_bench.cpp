@@ -4,6 +4,8 @@
 // autoplay with new runs, and the heap allocations of frames that place and remove nothing.
 #include <benchmark/benchmark.h>
 
+#include "bench/main_scene.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -34,7 +36,7 @@ namespace {
 using Tolvane::TerrainGeneration::Block;
 using Tolvane::TerrainGeneration::TerrainGenerator;
 
-const std::string kAssets = std::string(ARDO_SOURCE_DIR) + "/assets";
+using bench::kAssets;
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -54,20 +56,11 @@ void SetField(platform::Component& component, const char* name, const platform::
 /// The main scene headless, the run under way with the second character gone, the bot playing when asked.
 struct Game {
     explicit Game(bool autoplay) : engine(platform::Clock::Fixed(1.0 / 60)) {
-        platform::RegisterPlatformTypes();
-        Tolvane::RegisterGameTypes();
-        platform::RunOptions options;
-        options.headless = true;
-        std::ostringstream err;
-        platform::AddStandardServices(engine, options, err);
-        platform::ContentLoader loader(engine.GetScene(), kAssets);
-        loader.LoadScene(kAssets + "/scenes/main.scene.json");
-        game = Tolvane::GameManager::Singleton();
+        bench::AddHeadlessServices(engine);
+        game = bench::LoadMainScene(engine);
         generator = TerrainGenerator::Singleton();
         if (autoplay) engine.GetScene().CreateObject("AutoPlayer")->AddComponent<Tolvane::AutoPlayer>();
-        game->StartGame();
-        while (game->isZibboIsMoving() && engine.GetClock().frameCount < 3000) engine.RunFrame();
-        for (int i = 0; i < 30; ++i) engine.RunFrame();
+        bench::StartRun(engine, *game);
         TerrainGenerator::OnBlockCreated.Subscribe(platform::Handler<const std::string&, float>(&Counted));
         TerrainGenerator::OnBlockRemoved.Subscribe(platform::Handler<const std::string&, float>(&Counted));
         TerrainGenerator::OnBackgroundBlockCreated.Subscribe(platform::Handler<const std::string&, float>(&Counted));

@@ -5,6 +5,8 @@
 // texts do not change (they must stay 0), beside those of frames in which the distance moves.
 #include <benchmark/benchmark.h>
 
+#include "bench/main_scene.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -32,7 +34,7 @@ namespace {
 
 using namespace platform;
 
-const std::string kAssets = std::string(ARDO_SOURCE_DIR) + "/assets";
+using bench::kAssets;
 
 /// The main scene, headless at 1280 x 720 and drawing every frame, a run under way with the authored
 /// in-game page up (distance, coins, the pause and jump buttons), as the Play button leaves it.
@@ -45,21 +47,11 @@ struct InGameScene {
         Physics2D::ResetSettings();
         engine.AddService(std::make_unique<Physics2DService>());
         engine.AddService(std::make_unique<AnimationService>());
-        RenderService::Options every;
-        every.headless = true;
-        every.drawEveryFrame = true;
-        std::string error;
-        auto service = RenderService::Create(every, error);
-        if (!service) {
-            std::fprintf(stderr, "ui_bench: %s\n", error.c_str());
-            std::exit(1);
-        }
+        auto service = bench::EveryFrameRenderer("ui_bench");
         service->SetDrawingAreaListener([&input](const PixelRect& area) { input.SetScreenSize(area.w, area.h); });
         render = &engine.AddService(std::move(service));
         engine.AddService(std::make_unique<AudioService>(AudioService::Mode::Silent));
-        ContentLoader loader(engine.GetScene(), kAssets);
-        loader.LoadScene(kAssets + "/scenes/main.scene.json");
-        game = Tolvane::GameManager::Singleton();
+        game = bench::LoadMainScene(engine);
         pages = Tolvane::UI::UIManager::Singleton();
         page = engine.GetScene().Find("UI");
         canvas = page ? page->GetComponent<Canvas>() : nullptr;
