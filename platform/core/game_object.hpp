@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "platform/core/component.hpp"
+#include "platform/core/component_cast.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/transform.hpp"
 
 namespace platform {
 
 class Scene;
+
+/// An object's components, their list's memory recycled as objects come and go.
+using ComponentList = std::vector<std::unique_ptr<Component>, detail::PoolAllocator<std::unique_ptr<Component>>>;
 
 class GameObject final : public Object {
 public:
@@ -53,14 +57,14 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_destroyed) return t;
+            if (auto* t = ComponentCast<T>(c.get()); t && !c->m_destroyed) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_destroyed) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get()); t && !c->m_destroyed) out.push_back(t);
         return out;
     }
     /// This object first, then its children depth first; inactive ones only when asked.
@@ -78,7 +82,7 @@ public:
             if (T* t = o->GetComponent<T>()) return t;
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& Components() const { return m_components; }
+    const ComponentList& Components() const { return m_components; }
 
 private:
     friend class Scene;
@@ -98,7 +102,7 @@ private:
     bool m_destroyedNow = false;
     std::uint64_t m_sequence = 0;
     Transform m_transform;
-    std::vector<std::unique_ptr<Component>> m_components;
+    ComponentList m_components;
 };
 
 template <class T>

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "platform/core/assert.hpp"
+#include "platform/core/block_pool.hpp"
 
 namespace platform {
 
@@ -16,10 +17,16 @@ public:
         bool alive = true;
     };
 
-    Object() : m_life(std::make_shared<Life>()) {}
+    Object() : m_life(std::allocate_shared<Life>(detail::PoolAllocator<Life>{})) {}
     virtual ~Object() { m_life->alive = false; }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+
+    // Objects and components of pieces and pick-ups come and go all through a run: their memory is
+    // recycled by size, so that placing a piece again takes next to nothing from the heap.
+    static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+    static void* operator new(std::size_t /*size*/, void* place) noexcept { return place; }
+    static void operator delete(void* object, std::size_t size) noexcept { detail::PoolFree(object, size); }
 
     /// The name written in traces and messages: an object's own name, a component's object's name.
     virtual const std::string& DisplayName() const;

@@ -29,6 +29,20 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent, bool asTemp
     return raw;
 }
 
+GameObject* Scene::CreateCopyOf(const GameObject& original, Transform* parent) {
+    GameObject* copy = CreateObject(original.m_name, parent, false);
+    copy->m_tag = original.m_tag;
+    copy->m_layer = original.m_layer;
+    copy->m_components.reserve(original.m_components.size());
+    Transform& t = copy->m_transform;
+    const Transform& from = original.m_transform;
+    t.m_children.reserve(from.m_children.size());
+    t.SetLocalPosition(from.LocalPosition());
+    t.SetLocalRotation(from.LocalRotation());
+    t.SetLocalScale(from.LocalScale());
+    return copy;
+}
+
 void Scene::Register(GameObject* object) {
     object->m_sequence = m_nextSequence++;
     (object->IsTemplate() ? m_templates : m_objects).push_back(object);
@@ -86,11 +100,14 @@ void Scene::BeginBatch() {
 
 void Scene::EndBatch() {
     if (m_batchDepth == 0 || --m_batchDepth > 0) return;
-    auto pending = std::move(m_pendingWake);
-    m_pendingWake.clear();
+    // Taken while in use (a waking component may start a batch of its own) and given back for its room.
+    std::vector<Component*> pending;
+    pending.swap(m_pendingWake);
     for (Component* c : pending) {
         if (!c->m_destroyed && c->gameObject().ActiveInHierarchy()) Wake(c);
     }
+    pending.clear();
+    if (m_pendingWake.empty()) m_pendingWake.swap(pending);
 }
 
 void Scene::AbortBatch() {
@@ -138,8 +155,9 @@ GameObject* Scene::Find(std::string_view name) const {
 
 void Scene::RunStarts() {
     while (!m_pendingStart.empty()) {
-        auto batch = std::move(m_pendingStart);
-        m_pendingStart.clear();
+        // Taken while in use (a Start may enable more) and given back for its room, as the wakes are.
+        std::vector<Component*> batch;
+        batch.swap(m_pendingStart);
         std::sort(batch.begin(), batch.end(),
                   [](const Component* a, const Component* b) { return a->m_sequence < b->m_sequence; });
         for (Component* c : batch) {
@@ -147,6 +165,8 @@ void Scene::RunStarts() {
             c->m_started = true;
             c->Start();
         }
+        batch.clear();
+        if (m_pendingStart.empty()) m_pendingStart.swap(batch);
     }
 }
 

@@ -25,6 +25,10 @@ public:
     /// A new, active object in play (or a dormant template when `asTemplate`).
     GameObject* CreateObject(std::string name = "GameObject", Transform* parent = nullptr, bool asTemplate = false);
 
+    /// An object in play for a copy of `original`: its name, tag, layer and local pose, under `parent`,
+    /// with room for as many components and children as the original has.
+    GameObject* CreateCopyOf(const GameObject& original, Transform* parent);
+
     /// Objects and components created between `BeginBatch` and `EndBatch` wake together at the end,
     /// in creation order, after all of them exist and their fields are set.
     void BeginBatch();
