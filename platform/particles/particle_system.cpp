@@ -103,6 +103,7 @@ void ParticleSystem::Emit(int count) {
 }
 
 void ParticleSystem::OnEnable() {
+    EnsurePool();
     if (m_PlayOnAwake) Play();
 }
 
@@ -283,7 +284,8 @@ Color ParticleSystem::ColorAt(float t) const {
     return Mix(below->color, above->color, (t - below->t) / (above->t - below->t));
 }
 
-void ParticleSystem::AppendParticle(const Particle& p, float pixelsPerUnit) {
+void ParticleSystem::AppendParticle(const Particle& p, float pixelsPerUnit, std::vector<VectorVertex>& vertices,
+                                    std::vector<int>& indices) const {
     const float t = p.lifetime > 0 ? Mathf::Clamp01(p.age / p.lifetime) : 1.0f;
     const float endSize = std::isfinite(m_SizeOverLifetime) ? std::max(m_SizeOverLifetime, 0.0f) : 1.0f;
     const float half = 0.5f * p.startSize * Mathf::Lerp(1.0f, endSize, t);
@@ -291,27 +293,27 @@ void ParticleSystem::AppendParticle(const Particle& p, float pixelsPerUnit) {
     const RGBA8 color = ToRGBA8(Multiply(p.startColor, ColorAt(t)));
     if (color.a == 0) return;
 
-    const int first = static_cast<int>(m_vertices.size());
+    const int first = static_cast<int>(vertices.size());
     const float x = p.position.x;
     const float y = p.position.y;
     if (m_Shape == ParticleShape::Square) {
-        m_vertices.push_back({x - half, y - half, color});
-        m_vertices.push_back({x + half, y - half, color});
-        m_vertices.push_back({x + half, y + half, color});
-        m_vertices.push_back({x - half, y + half, color});
-        for (int i : {0, 1, 2, 0, 2, 3}) m_indices.push_back(first + i);
+        vertices.push_back({x - half, y - half, color});
+        vertices.push_back({x + half, y - half, color});
+        vertices.push_back({x + half, y + half, color});
+        vertices.push_back({x - half, y + half, color});
+        for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(first + i);
         return;
     }
     const int sides = SidesFor(half * pixelsPerUnit);
     const auto& ring = Polygons().points[static_cast<std::size_t>(sides)];
     for (int i = 0; i < sides; ++i) {
         const Vector2 u = ring[static_cast<std::size_t>(i)];
-        m_vertices.push_back({x + u.x * half, y + u.y * half, color});
+        vertices.push_back({x + u.x * half, y + u.y * half, color});
     }
     for (int i = 1; i + 1 < sides; ++i) {
-        m_indices.push_back(first);
-        m_indices.push_back(first + i);
-        m_indices.push_back(first + i + 1);
+        indices.push_back(first);
+        indices.push_back(first + i);
+        indices.push_back(first + i + 1);
     }
 }
 
@@ -330,11 +332,15 @@ void ParticleSystem::Draw(RenderContext& context) {
         }
     }
 
-    m_vertices.clear();
-    m_indices.clear();
-    for (std::size_t i = 0; i < m_count; ++i) AppendParticle(m_pool[i], pixelsPerUnit);
-    if (m_indices.empty()) return;
-    context.DrawTriangles(m_vertices, m_indices, localToWorld, m_Color);
+    // One list for every system, which the context copies from at once: it grows to the largest
+    // system drawn and no further, instead of each new system growing its own on its first frame.
+    static thread_local std::vector<VectorVertex> vertices;
+    static thread_local std::vector<int> indices;
+    vertices.clear();
+    indices.clear();
+    for (std::size_t i = 0; i < m_count; ++i) AppendParticle(m_pool[i], pixelsPerUnit, vertices, indices);
+    if (indices.empty()) return;
+    context.DrawTriangles(vertices, indices, localToWorld, m_Color);
 }
 
 // ---- Description

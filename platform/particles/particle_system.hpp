@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/block_pool.hpp"
 #include "platform/core/math.hpp"
 #include "platform/reflect/fields.hpp"
 #include "platform/render/renderable.hpp"
@@ -157,9 +158,12 @@ private:
     void EmitOverTime(const Emitter& emitter);
     void Spawn(const Emitter& emitter, float preAge);
     Color ColorAt(float t) const;
-    void AppendParticle(const Particle& p, float pixelsPerUnit);
+    void AppendParticle(const Particle& p, float pixelsPerUnit, std::vector<VectorVertex>& vertices,
+                        std::vector<int>& indices) const;
 
-    std::vector<Particle> m_pool;  // sized once to the capacity; the first m_count are live
+    // Sized to the capacity when the system is switched on, so that a first burst takes no memory;
+    // recycled by size as pick-ups and their sparkles come and go.
+    std::vector<Particle, detail::PoolAllocator<Particle>> m_pool;  // the first m_count are live
     std::size_t m_count = 0;
     bool m_playing = false;
     bool m_doneHandled = false;  // m_DestroyWhenDone has acted
@@ -169,9 +173,6 @@ private:
     Vector2 m_lastOrigin;       // the emitter's world position at the end of the last step
     bool m_warnedLimit = false;
 
-    // Kept between frames so that drawing allocates only while the batch grows.
-    std::vector<VectorVertex> m_vertices;
-    std::vector<int> m_indices;
 };
 
 /// Registers "ParticleSystem" with the type registry.
