@@ -107,7 +107,8 @@ void BM_RemovalPassWith30Pieces(benchmark::State& state) {
 }
 BENCHMARK(BM_RemovalPassWith30Pieces)->Unit(benchmark::kMicrosecond);
 
-/// The middle piece with the most objects, copied; the copies go at the end of a frame, untimed.
+/// The middle piece with the most objects, copied, and the heap allocations of one copy; the copies go
+/// at the end of a frame, untimed.
 void BM_InstantiateLargestPiece(benchmark::State& state) {
     Game g(false);
     if (!g.generator) return state.SkipWithError("the main scene has no terrain generator");
@@ -124,12 +125,16 @@ void BM_InstantiateLargestPiece(benchmark::State& state) {
         }
         if (objects > most) most = objects, largest = ref.Get();
     }
-    std::vector<double> times;
+    std::vector<double> times, allocations;
+    times.reserve(state.max_iterations);
+    allocations.reserve(state.max_iterations);
     float x = 1e4f;
     for (auto _ : state) {
+        const long long before = g_allocations.load();
         const auto t0 = std::chrono::steady_clock::now();
         Block* copy = platform::Instantiate(*largest, {x, 0, 0}, 0);
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        allocations.push_back(static_cast<double>(g_allocations.load() - before));
         state.PauseTiming();
         platform::Destroy(&copy->gameObject());
         g.engine.RunFrame();
@@ -138,6 +143,7 @@ void BM_InstantiateLargestPiece(benchmark::State& state) {
     }
     state.counters["objects"] = static_cast<double>(most);
     state.counters["median_us"] = Median(times) * 1e6;
+    state.counters["allocations"] = Median(allocations);
 }
 BENCHMARK(BM_InstantiateLargestPiece)->Iterations(200)->Unit(benchmark::kMicrosecond);
 

@@ -34,12 +34,18 @@ public:
 
 /// Where each object of a copied tree went; references outside the tree stay as they were. A list
 /// sorted once when first asked: a copy adds every pair before it looks any up, and a list makes one
-/// allocation where a hash map makes one per pair.
+/// allocation where a hash map makes one per pair. Pairs added in the order of their originals need
+/// no sorting at all, and a map cleared for the next copy keeps its room.
 class CloneMap {
 public:
     void Add(const Object* original, Object* copy) {
+        if (!m_pairs.empty() && original < m_pairs.back().first) m_sorted = false;
         m_pairs.emplace_back(original, copy);
-        m_sorted = false;
+    }
+    void Reserve(std::size_t pairs) { m_pairs.reserve(pairs); }
+    void Clear() {
+        m_pairs.clear();
+        m_sorted = true;
     }
     Object* Map(Object* original) const {
         if (!m_sorted) {

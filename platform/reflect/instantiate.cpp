@@ -1,45 +1,221 @@
 #include "platform/reflect/instantiate.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
 #include "platform/core/log.hpp"
 #include "platform/reflect/registry.hpp"
 
 namespace platform {
 namespace {
 
-struct Copied {
-    const Component* original;
-    Component* copy;
-    const TypeInfo* info;
+/// A tree to copy, laid out once: its objects in the order copies are made, each component's class
+/// and where its fields lie, and every original in address order with the place its copy will take.
+/// Templates keep theirs between copies, so a copy looks nothing up by type or by name and sorts
+/// nothing; before each use the plan is checked against the tree as it is now.
+class CopyPlan {
+public:
+    /// Lays out the tree under `root`.
+    void Build(const GameObject& root);
+    bool Alive() const { return m_rootLife && m_rootLife->alive; }
+    /// Whether the tree under `root` still has exactly the objects, components and classes laid out.
+    bool Matches(const GameObject& root);
+    GameObject* Copy(Transform* parent, const Component* find, Component** found, const Vector3* position,
+                     const float* rotation);
+
+private:
+    struct PlanObject {
+        const GameObject* original;
+        std::uint32_t parent;          // index in m_objects; the root's is its own
+        std::uint32_t childIndex;      // among its parent's children
+        std::uint32_t children;
+        std::uint32_t firstComponent;  // index in m_components
+        std::uint32_t components;
+        std::uint32_t end;             // one past the last object below it
+        std::uint32_t slot;            // of the copy; its transform's is next, then its components'
+    };
+    struct PlanComponent {
+        const Component* original;
+        const std::type_info* type;
+        const TypeInfo* info;           // none: left out of copies
+        std::ptrdiff_t fieldsFromObject;  // where the described fields' offsets count from, seen from the Object
+    };
+
+    std::shared_ptr<Object::Life> m_rootLife;
+    std::vector<PlanObject> m_objects;
+    std::vector<PlanComponent> m_components;
+    std::vector<std::pair<const Object*, std::uint32_t>> m_byOriginal;  // sorted by original
+    std::size_t m_slots = 0;
+    // Kept for their room between copies.
+    std::vector<Object*> m_made;
+    std::vector<const GameObject*> m_seen;
+    std::vector<std::uint32_t> m_open;
+    CloneMap m_map;
 };
 
-GameObject* CopyObject(const GameObject& original, Transform* parent, CloneMap& map, std::vector<Copied>& components) {
-    Scene& scene = *Scene::Active();
-    GameObject* copy = scene.CreateObject(original.Name(), parent, false);
-    copy->SetTag(original.Tag());
-    copy->SetLayer(original.Layer());
-    copy->transform().SetLocalPosition(original.transform().LocalPosition());
-    copy->transform().SetLocalRotation(original.transform().LocalRotation());
-    copy->transform().SetLocalScale(original.transform().LocalScale());
-    map.Add(&original, copy);
-    map.Add(&original.transform(), &copy->transform());
-    for (const auto& c : original.Components()) {
-        const TypeInfo* info = TypeRegistry::Global().FindFor(*c);
-        if (!info || !info->create) {
-            Log("Instantiate: a component of " + original.Name() + " has no registered type and is left out");
-            continue;
+void CopyPlan::Build(const GameObject& root) {
+    m_rootLife = root.LifeToken();
+    m_objects.clear();
+    m_components.clear();
+    m_byOriginal.clear();
+    m_slots = 0;
+    // Depth first, children in order: the order the copies are made in.
+    struct Visit {
+        const GameObject* object;
+        std::uint32_t parent;
+        std::uint32_t childIndex;
+    };
+    std::vector<Visit> visits{{&root, 0, 0}};
+    while (!visits.empty()) {
+        const Visit v = visits.back();
+        visits.pop_back();
+        const auto index = static_cast<std::uint32_t>(m_objects.size());
+        const auto& children = v.object->transform().Children();
+        const auto& components = v.object->Components();
+        m_objects.push_back({v.object, v.object == &root ? index : v.parent, v.childIndex,
+                             static_cast<std::uint32_t>(children.size()),
+                             static_cast<std::uint32_t>(m_components.size()),
+                             static_cast<std::uint32_t>(components.size()), 1, static_cast<std::uint32_t>(m_slots)});
+        m_byOriginal.push_back({v.object, static_cast<std::uint32_t>(m_slots)});
+        m_byOriginal.push_back({&v.object->transform(), static_cast<std::uint32_t>(m_slots + 1)});
+        m_slots += 2;
+        for (const auto& c : components) {
+            const std::type_info& type = typeid(*c);
+            const TypeInfo* info = TypeRegistry::Global().Find(type);
+            if (info && !info->create) info = nullptr;
+            const char* object = reinterpret_cast<const char*>(static_cast<const Object*>(c.get()));
+            const char* whole = static_cast<const char*>(dynamic_cast<const void*>(c.get()));
+            m_components.push_back({c.get(), &type, info, object - whole});
+            m_byOriginal.push_back({c.get(), static_cast<std::uint32_t>(m_slots++)});
         }
-        std::unique_ptr<Object> made = info->create();
-        std::unique_ptr<Component> component(static_cast<Component*>(made.release()));
-        component->SetEnabled(c->Enabled());
-        Component* raw = copy->AddComponent(std::move(component), info->callbacks);
-        map.Add(c.get(), raw);
-        components.push_back({c.get(), raw, info});
+        for (std::size_t k = children.size(); k-- > 0;)
+            visits.push_back({&children[k]->gameObject(), index, static_cast<std::uint32_t>(k)});
     }
-    for (const Transform* child : original.transform().Children()) CopyObject(child->gameObject(), &copy->transform(), map, components);
-    // Inactive originals give inactive copies; switching after the children keeps their own flags.
-    if (!original.ActiveSelf()) copy->SetActive(false);
-    return copy;
+    // Each object's extent below it, from the leaves up.
+    for (std::size_t i = m_objects.size(); i-- > 1;) m_objects[m_objects[i].parent].end += m_objects[i].end;
+    for (std::size_t i = 0; i < m_objects.size(); ++i) m_objects[i].end += static_cast<std::uint32_t>(i);
+    std::sort(m_byOriginal.begin(), m_byOriginal.end());
 }
+
+bool CopyPlan::Matches(const GameObject& root) {
+    if (!Alive() || m_objects.empty() || m_objects[0].original != &root) return false;
+    // Only objects reached from the live root are looked at: one that was destroyed is never read.
+    m_seen.resize(m_objects.size());
+    for (std::size_t i = 0; i < m_objects.size(); ++i) {
+        const PlanObject& p = m_objects[i];
+        const GameObject* object = &root;
+        if (i > 0) {
+            const auto& siblings = m_seen[p.parent]->transform().Children();
+            object = &siblings[p.childIndex]->gameObject();
+            if (object != p.original) return false;
+        }
+        m_seen[i] = object;
+        if (object->transform().Children().size() != p.children) return false;
+        const auto& components = object->Components();
+        if (components.size() != p.components) return false;
+        for (std::uint32_t k = 0; k < p.components; ++k) {
+            const PlanComponent& c = m_components[p.firstComponent + k];
+            // A class registered again under its name may now make another class: look it up afresh.
+            if (components[k].get() != c.original || &typeid(*components[k]) != c.type || !c.info ||
+                c.info->type != std::type_index(*c.type))
+                return false;
+        }
+    }
+    return true;
+}
+
+GameObject* CopyPlan::Copy(Transform* parent, const Component* find, Component** found, const Vector3* position,
+                           const float* rotation) {
+    Scene& scene = *Scene::Active();
+    m_made.assign(m_slots, nullptr);
+    m_open.clear();
+    scene.BeginBatch();
+    // Inactive originals give inactive copies, switched after everything below them is made so that
+    // the children keep their own flags: each object is closed once the copies pass its extent.
+    auto close = [&](std::uint32_t i) {
+        if (!m_objects[i].original->ActiveSelf()) static_cast<GameObject*>(m_made[m_objects[i].slot])->SetActive(false);
+    };
+    for (std::uint32_t i = 0; i < m_objects.size(); ++i) {
+        const PlanObject& p = m_objects[i];
+        while (!m_open.empty() && m_objects[m_open.back()].end <= i) {
+            close(m_open.back());
+            m_open.pop_back();
+        }
+        Transform* under = i == 0 ? nullptr : &static_cast<GameObject*>(m_made[m_objects[p.parent].slot])->transform();
+        GameObject* copy = scene.CreateCopyOf(*p.original, under);
+        m_made[p.slot] = copy;
+        m_made[p.slot + 1] = &copy->transform();
+        for (std::uint32_t k = 0; k < p.components; ++k) {
+            const PlanComponent& c = m_components[p.firstComponent + k];
+            if (!c.info) {
+                Log("Instantiate: a component of " + p.original->Name() + " has no registered type and is left out");
+                continue;
+            }
+            std::unique_ptr<Object> made = c.info->create();
+            std::unique_ptr<Component> component(static_cast<Component*>(made.release()));
+            component->SetEnabled(c.original->Enabled());
+            m_made[p.slot + 2 + k] = copy->AddComponent(std::move(component), c.info->callbacks);
+        }
+        m_open.push_back(i);
+    }
+    while (!m_open.empty()) {
+        close(m_open.back());
+        m_open.pop_back();
+    }
+
+    m_map.Clear();
+    m_map.Reserve(m_byOriginal.size());
+    for (const auto& [original, slot] : m_byOriginal)
+        if (Object* made = m_made[slot]) m_map.Add(original, made);
+    for (const PlanObject& p : m_objects) {
+        for (std::uint32_t k = 0; k < p.components; ++k) {
+            const PlanComponent& c = m_components[p.firstComponent + k];
+            Object* made = m_made[p.slot + 2 + k];
+            if (!made) continue;
+            const char* src = reinterpret_cast<const char*>(static_cast<const Object*>(c.original)) - c.fieldsFromObject;
+            char* dst = reinterpret_cast<char*>(made) - c.fieldsFromObject;
+            for (const FieldInfo& f : c.info->fields) f.ops->copy(dst + f.offset, src + f.offset, m_map);
+            if (find && c.original == find && found) *found = static_cast<Component*>(made);
+        }
+    }
+    auto* root = static_cast<GameObject*>(m_made[m_objects[0].slot]);
+    if (parent) root->transform().SetParent(parent, false);
+    if (position) root->transform().SetPosition(*position);
+    if (rotation) root->transform().SetRotation(*rotation);
+    // Waking may copy this tree again: nothing of the plan is used after this.
+    scene.EndBatch();
+    return root;
+}
+
+/// The plans of templates, by template. A plan whose template is gone is built again if another
+/// template comes at its address, and dropped when the list is swept.
+class TemplatePlans {
+public:
+    CopyPlan& For(const GameObject& original) {
+        auto it = m_plans.find(&original);
+        if (it == m_plans.end()) {
+            if (m_plans.size() >= 2 * m_sweptTo + 16) Sweep();
+            it = m_plans.emplace(&original, std::make_unique<CopyPlan>()).first;
+        }
+        CopyPlan& plan = *it->second;
+        if (!plan.Matches(original)) plan.Build(original);
+        return plan;
+    }
+
+private:
+    void Sweep() {
+        std::erase_if(m_plans, [](const auto& entry) { return !entry.second->Alive(); });
+        m_sweptTo = m_plans.size();
+    }
+
+    std::unordered_map<const GameObject*, std::unique_ptr<CopyPlan>> m_plans;
+    std::size_t m_sweptTo = 0;
+};
 
 }  // namespace
 
@@ -47,23 +223,15 @@ namespace detail {
 
 GameObject* CopyTree(const GameObject& original, Transform* parent, const Component* find, Component** found,
                      const Vector3* position, const float* rotation) {
-    Scene* scene = Scene::Active();
-    if (!scene) return nullptr;
-    CloneMap map;
-    std::vector<Copied> components;
-    scene->BeginBatch();
-    GameObject* root = CopyObject(original, nullptr, map, components);
-    for (const Copied& c : components) {
-        const char* src = static_cast<const char*>(dynamic_cast<const void*>(c.original));
-        char* dst = static_cast<char*>(dynamic_cast<void*>(c.copy));
-        for (const FieldInfo& f : c.info->fields) f.ops->copy(dst + f.offset, src + f.offset, map);
-        if (find && c.original == find && found) *found = c.copy;
+    if (!Scene::Active()) return nullptr;
+    if (original.IsTemplate()) {
+        static TemplatePlans plans;
+        return plans.For(original).Copy(parent, find, found, position, rotation);
     }
-    if (parent) root->transform().SetParent(parent, false);
-    if (position) root->transform().SetPosition(*position);
-    if (rotation) root->transform().SetRotation(*rotation);
-    scene->EndBatch();
-    return root;
+    // An object in play may change between copies: its plan serves once.
+    CopyPlan plan;
+    plan.Build(original);
+    return plan.Copy(parent, find, found, position, rotation);
 }
 
 }  // namespace detail

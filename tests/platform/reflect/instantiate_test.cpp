@@ -1,9 +1,12 @@
 // Copies of templates: whole trees, references inside re-pointed, references outside kept.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/engine.hpp"
 #include "platform/reflect/instantiate.hpp"
 #include "platform/reflect/loader.hpp"
+#include "platform/reflect/registry.hpp"
 #include "support/probe.hpp"
 
 namespace {
@@ -53,6 +56,79 @@ TEST(InstantiateTest, CopiesTheTreeAndRepointsReferencesInsideIt) {
     auto* tipCopy = platform::Instantiate(*original->partner.Get(), {0, 0, 0}, 0);
     ASSERT_NE(tipCopy, nullptr);
     EXPECT_EQ(tipCopy->label, "tip") << "copying a component copies its object and returns the copy's component";
+}
+
+/// A tree written out: each object's name, its components' registered names and its children.
+std::string ShapeOf(const platform::GameObject& o) {
+    std::string out = o.Name() + (o.ActiveSelf() ? "" : "(off)") + "[";
+    for (const auto& c : o.Components()) out += platform::TypeRegistry::Global().FindFor(*c)->name + " ";
+    out += "]{";
+    for (const platform::Transform* child : o.transform().Children()) out += ShapeOf(child->gameObject()) + " ";
+    return out + "}";
+}
+
+// A template is copied as it is at each copy, however it changed since the last.
+TEST(InstantiateTest, EachCopyFollowsTheTemplateAsItIsNow) {
+    test::RegisterTestTypes();
+    struct Change {
+        const char* what;
+        std::function<void(platform::Scene&, platform::GameObject& piece)> apply;
+    };
+    auto child = [](platform::GameObject& piece, std::size_t i) { return &piece.transform().GetChild(i)->gameObject(); };
+    const std::vector<Change> changes = {
+        {"a component added", [](platform::Scene&, platform::GameObject& piece) { piece.AddComponent<test::Quiet>(); }},
+        {"a component removed",
+         [&](platform::Scene& scene, platform::GameObject& piece) {
+             platform::Destroy(child(piece, 0)->GetComponent<test::Holder>());
+             scene.ProcessDestroys();
+         }},
+        {"a child added",
+         [&](platform::Scene& scene, platform::GameObject& piece) {
+             scene.CreateObject("Late", &child(piece, 1)->transform(), true)->AddComponent<test::Probe>();
+         }},
+        {"a child removed",
+         [&](platform::Scene& scene, platform::GameObject& piece) {
+             platform::Destroy(child(piece, 0));
+             scene.ProcessDestroys();
+         }},
+        {"children reordered",
+         [&](platform::Scene&, platform::GameObject& piece) {
+             platform::GameObject* first = child(piece, 0);
+             first->transform().SetParent(nullptr, false);
+             first->transform().SetParent(&piece.transform(), false);
+         }},
+        {"a child switched off", [&](platform::Scene&, platform::GameObject& piece) { child(piece, 1)->SetActive(false); }},
+        {"the template replaced",  // its memory likely goes to the next template made
+         [](platform::Scene& scene, platform::GameObject& piece) {
+             platform::Destroy(&piece);
+             scene.ProcessDestroys();
+             scene.CreateObject("Other", nullptr, true)->AddComponent<test::Holder>();
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        platform::Engine engine(platform::Clock::Fixed(1.0 / 60));
+        platform::Scene& scene = engine.GetScene();
+        auto make = [&] {
+            platform::GameObject* piece = scene.CreateObject("Piece", nullptr, true);
+            piece->AddComponent<test::Probe>();
+            platform::GameObject* a = scene.CreateObject("A", &piece->transform(), true);
+            a->AddComponent<test::Probe>();
+            a->AddComponent<test::Holder>();
+            scene.CreateObject("B", &piece->transform(), true);
+            return piece;
+        };
+        platform::GameObject* piece = make();
+        ASSERT_EQ(ShapeOf(*platform::Instantiate(*piece)), ShapeOf(*piece));
+        change.apply(scene, *piece);
+        platform::GameObject* now = nullptr;  // the template's root as it is now
+        for (platform::GameObject* t : scene.Templates())
+            if (!t->transform().Parent()) now = t;
+        ASSERT_NE(now, nullptr);
+        const std::string expected = ShapeOf(*now);
+        EXPECT_EQ(ShapeOf(*platform::Instantiate(*now)), expected);
+        EXPECT_EQ(ShapeOf(*platform::Instantiate(*now)), expected) << "and again";
+    }
 }
 
 }  // namespace
