@@ -38,7 +38,8 @@ public:
     /// Brings the widgets' layout up to date for a drawing area of `pixels` (done every frame, and
     /// again before drawing; tools and tests may ask). Laid out again only when something it reads changed.
     void Layout(Vector2 pixels);
-    /// Where a widget was last laid out, in canvas units; false when it was not (inactive, elsewhere).
+    /// Where a widget was last laid out, in canvas units; false when it was not (inactive, in a group
+    /// faded out entirely, elsewhere).
     bool BoxOf(const UiWidget& widget, UiBox& box) const;
     /// The same with how it was laid out: its groups' alpha and whether it may be used.
     bool StateOf(const UiWidget& widget, UiBox& box, UiWidgetState& state) const;

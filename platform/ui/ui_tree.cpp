@@ -33,55 +33,72 @@ UiBox Animated(UiBox box, Vector2 pivot, Vector3 position, Vector3 scale, UiWidg
     return box;
 }
 
+/// A live group whose alpha leaves nothing of its widgets to see.
+bool FadedOut(const UiGroup* group) { return group && group->IsActiveAndEnabled() && group->Alpha() <= 0; }
+
 }  // namespace
 
 bool UiTree::Update(const Transform& root, const UiBox& rootBox) {
     const Change change = m_nodes.empty() ? Change::Shape : Check(root);
     if (change == Change::Shape) {
         m_nodes.clear();
+        m_items.clear();
         Walk(root, 0);
-    } else if (change == Change::None && rootBox == m_rootBox) {
+    }
+    if (change == Change::Shape || !(rootBox == m_rootBox)) {
+        m_rootBox = rootBox;
+        Layout(0, m_nodes.size());
+    } else if (change == Change::Inputs) {
+        for (const std::uint32_t first : m_changed) Layout(first, m_nodes[first].end);
+    } else {
         return false;
     }
-    Layout(rootBox);
+    ++m_version;
     return true;
 }
 
 // Every node is looked at only once its parent has shown it still among its children, so a kept
 // pointer is followed only while it is known to be live.
-UiTree::Change UiTree::Check(const Transform& root) const {
+UiTree::Change UiTree::Check(const Transform& root) {
+    m_changed.clear();
     if (m_nodes.front().transform != &root) return Change::Shape;
-    Change change = Change::None;
+    std::size_t coveredUntil = 0;  // a changed node's subtree is laid out whole
     for (std::size_t i = 0; i < m_nodes.size(); ++i) {
         const Node& node = m_nodes[i];
         const GameObject* object = node.object.Get();
         if (!object || object->ActiveInHierarchy() != node.active) return Change::Shape;
         if (!node.active) continue;
+        if (object->Components().size() != node.components) return Change::Shape;
+        // A widget or group gone while another component came keeps the count: its reference tells.
+        const UiGroup* group = node.group.Get();
+        if ((group != nullptr) != node.hasGroup) return Change::Shape;
+        if (group && group->IsActiveAndEnabled() != node.groupLive) return Change::Shape;
+        if (FadedOut(group) != node.hidden) return Change::Shape;
+        if (node.hidden) continue;
         const std::vector<Transform*>& children = node.transform->Children();
-        if (children.size() != node.children || object->Components().size() != node.components)
-            return Change::Shape;
+        if (children.size() != node.children) return Change::Shape;
         for (std::size_t k = 0, at = i + 1; k < children.size(); ++k, at = m_nodes[at].end)
             if (children[k] != m_nodes[at].transform) return Change::Shape;
-
-        // A widget or group gone while another component came keeps the count: its reference tells.
         const UiWidget* widget = node.widget.Get();
-        const UiGroup* group = node.group.Get();
-        if ((widget != nullptr) != node.hasWidget || (group != nullptr) != node.hasGroup) return Change::Shape;
+        if ((widget != nullptr) != node.hasWidget) return Change::Shape;
         if (widget && widget->IsActiveAndEnabled() != node.widgetLive) return Change::Shape;
-        if (group && group->IsActiveAndEnabled() != node.groupLive) return Change::Shape;
-        if (change != Change::None) continue;
-        if (node.widgetLive && i > 0) {
-            const Transform& t = *node.transform;
-            if (!Same(widget->Anchoring(), node.anchoring) || !Same(t.LocalPosition(), node.position) ||
-                !Same(t.LocalScale(), node.scale) || widget->CatchesPointer() != node.widgetCatches ||
-                (node.button && node.button->Interactable() != node.buttonInteractable))
-                change = Change::Inputs;
+        if (i >= coveredUntil && InputsChanged(node, widget, group)) {
+            m_changed.push_back(static_cast<std::uint32_t>(i));
+            coveredUntil = node.end;
         }
-        if (node.groupLive && (group->Alpha() != node.alpha || group->Interactable() != node.groupInteractable ||
-                               group->BlocksInput() != node.groupBlocks))
-            change = Change::Inputs;
     }
-    return change;
+    return m_changed.empty() ? Change::None : Change::Inputs;
+}
+
+bool UiTree::InputsChanged(const Node& node, const UiWidget* widget, const UiGroup* group) const {
+    if (node.groupLive && (group->Alpha() != node.alpha || group->Interactable() != node.groupInteractable ||
+                           group->BlocksInput() != node.groupBlocks))
+        return true;
+    if (node.item == kNoItem) return false;
+    const Transform& t = *node.transform;
+    return !Same(widget->Anchoring(), node.anchoring) || !Same(t.LocalPosition(), node.position) ||
+           !Same(t.LocalScale(), node.scale) || widget->CatchesPointer() != node.widgetCatches ||
+           (node.button && node.button->Interactable() != node.buttonInteractable);
 }
 
 void UiTree::Walk(const Transform& transform, std::uint32_t parent) {
@@ -94,32 +111,37 @@ void UiTree::Walk(const Transform& transform, std::uint32_t parent) {
     node.active = object.ActiveInHierarchy();
     if (node.active) {
         // The first of each, as GetComponent finds it; whether it is live is the layout's to read.
-        UiWidget* widget = object.GetComponent<UiWidget>();
         UiGroup* group = object.GetComponent<UiGroup>();
-        node.widget = widget;
         node.group = group;
-        node.button = dynamic_cast<UiButton*>(widget);
-        node.hasWidget = widget != nullptr;
         node.hasGroup = group != nullptr;
-        node.widgetLive = widget && widget->IsActiveAndEnabled();
         node.groupLive = group && group->IsActiveAndEnabled();
         node.components = static_cast<std::uint32_t>(object.Components().size());
+        node.hidden = FadedOut(group);
+    }
+    if (node.active && !node.hidden) {
+        UiWidget* widget = object.GetComponent<UiWidget>();
+        node.widget = widget;
+        node.button = dynamic_cast<UiButton*>(widget);
+        node.hasWidget = widget != nullptr;
+        node.widgetLive = widget && widget->IsActiveAndEnabled();
         node.children = static_cast<std::uint32_t>(transform.ChildCount());
+        // The canvas's own widget, if it has one, is not drawn: the canvas is the whole drawing area.
+        if (node.widgetLive && index > 0) {
+            node.item = static_cast<std::uint32_t>(m_items.size());
+            m_items.push_back({widget, {}, {}, false, nullptr, nullptr});
+        }
         for (const Transform* child : transform.Children()) Walk(*child, index);
     }
     m_nodes[index].end = static_cast<std::uint32_t>(m_nodes.size());
 }
 
-void UiTree::Layout(const UiBox& rootBox) {
-    m_rootBox = rootBox;
-    m_items.clear();
-    ++m_version;
-    for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+void UiTree::Layout(std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
         Node& node = m_nodes[i];
-        if (!node.active) continue;
+        if (!node.active || node.hidden) continue;
         const bool isRoot = i == 0;
         const Node* above = isRoot ? nullptr : &m_nodes[node.parent];
-        node.box = isRoot ? rootBox : above->box;
+        node.box = isRoot ? m_rootBox : above->box;
         node.state = isRoot ? UiWidgetState{} : above->state;
         node.blocks = isRoot || above->blocks;
         node.nearestGroup = isRoot ? nullptr : above->nearestGroup;
@@ -133,8 +155,7 @@ void UiTree::Layout(const UiBox& rootBox) {
             node.blocks = node.blocks && node.groupBlocks;
             node.nearestGroup = &group;
         }
-        // The canvas's own widget, if it has one, is not drawn: the canvas is the whole drawing area.
-        if (isRoot || !node.widgetLive) continue;
+        if (node.item == kNoItem) continue;
         UiWidget& widget = *node.widget.Get();
         node.anchoring = widget.Anchoring();
         node.position = node.transform->LocalPosition();
@@ -144,8 +165,8 @@ void UiTree::Layout(const UiBox& rootBox) {
         node.box = Animated(PlaceInParent(node.box, node.anchoring), node.anchoring.pivot, node.position, node.scale,
                             node.state);
         UiButton* usable = node.state.interactable && node.buttonInteractable ? node.button : nullptr;
-        m_items.push_back({&widget, node.box, node.state, node.blocks && node.state.alpha > 0 && node.widgetCatches,
-                           node.nearestGroup, usable});
+        m_items[node.item] = {&widget, node.box, node.state, node.blocks && node.state.alpha > 0 && node.widgetCatches,
+                              node.nearestGroup, usable};
     }
 }
 

@@ -30,15 +30,17 @@ public:
     };
 
     /// Brings the layout of the objects below `root` up to date for a canvas of `rootBox` (in canvas
-    /// units); true when it was laid out again, false when the kept items still hold.
+    /// units); true when it was laid out again (whole, or only below the objects whose values
+    /// changed), false when the kept items still hold.
     bool Update(const Transform& root, const UiBox& rootBox);
     const std::vector<Item>& Items() const { return m_items; }
     /// Counts the layouts made: what was worked out from the items is stale when it differs.
     std::uint64_t Version() const { return m_version; }
 
 private:
-    /// One object of the tree as the last walk found it, and what the last layout read of it. An
-    /// inactive object's children are not kept: it counts its widgets again when it wakes.
+    /// One object of the tree as the last walk found it, and what the last layout read of it. The
+    /// children of an inactive object, or of a group faded out entirely, are not kept: nothing of
+    /// theirs is drawn, caught or focused, and they are walked again when it wakes or shows.
     struct Node {
         const Transform* transform = nullptr;
         Ref<GameObject> object;  // the address alone could be a new object's
@@ -49,7 +51,9 @@ private:
         std::uint32_t end = 0;     // one past the last node of its subtree
         std::uint32_t children = 0;
         std::uint32_t components = 0;
+        std::uint32_t item = kNoItem;  // its place among the items, when it draws
         bool active = false;
+        bool hidden = false;  // active, but its group is faded out entirely
         bool hasWidget = false, hasGroup = false;
         bool widgetLive = false;
         bool groupLive = false;
@@ -66,13 +70,18 @@ private:
         UiGroup* nearestGroup = nullptr;
     };
     enum class Change { None, Inputs, Shape };
+    static constexpr std::uint32_t kNoItem = ~std::uint32_t{0};
 
-    Change Check(const Transform& root) const;
+    /// Finds a new shape, or else lists in `m_changed` the first nodes of the subtrees whose values changed.
+    Change Check(const Transform& root);
+    bool InputsChanged(const Node& node, const UiWidget* widget, const UiGroup* group) const;
     void Walk(const Transform& transform, std::uint32_t parent);
-    void Layout(const UiBox& rootBox);
+    /// Lays out nodes [from, to): their parents' are laid out already.
+    void Layout(std::size_t from, std::size_t to);
 
     std::vector<Node> m_nodes;
     std::vector<Item> m_items;
+    std::vector<std::uint32_t> m_changed;
     UiBox m_rootBox;
     std::uint64_t m_version = 0;
 };

@@ -106,6 +106,16 @@ TEST_F(UiTreeTest, AfterEachChangeTheKeptLayoutIsTheOneMadeFromScratch) {
         {"a new size", [](Pages& p) { p.score->SetSize({500, 60}); }},
         {"moved by its transform", [](Pages& p) { p.play->transform().SetLocalPosition({0, -200, 0}); }},
         {"scaled by its transform", [](Pages& p) { p.play->transform().SetLocalScale({1.2f, 1.2f, 1}); }},
+        {"a button and its label moved at once",
+         [](Pages& p) {
+             p.play->SetOffset({0, 300});
+             p.label->transform().SetLocalScale({0.5f, 0.5f, 1});
+         }},
+        {"the page faded and the score moved at once",
+         [](Pages& p) {
+             p.pageGroup->SetAlpha(0.25f);
+             p.score->SetOffset({0, -60});
+         }},
         {"the page faded", [](Pages& p) { p.pageGroup->SetAlpha(0.25f); }},
         {"the page faded out", [](Pages& p) { static_cast<Tintable*>(p.pageGroup)->SetColor({1, 1, 1, 0}); }},
         {"the page locked", [](Pages& p) { p.pageGroup->SetInteractable(false); }},
@@ -178,6 +188,24 @@ TEST_F(UiTreeTest, WhatTheLayoutDoesNotReadKeepsTheLayout) {
     pages.play->SetOffset({0, 81});
     EXPECT_TRUE(tree.Update(pages.root->transform(), kCanvas));
     EXPECT_EQ(tree.Version(), version + 1);
+}
+
+TEST_F(UiTreeTest, APageFadedOutIsLaidOutAfreshWhenItShowsAgain) {
+    UiTree tree;
+    tree.Update(pages.root->transform(), kCanvas);
+    pages.pageGroup->SetAlpha(0);
+    ASSERT_TRUE(tree.Update(pages.root->transform(), kCanvas));
+    EXPECT_EQ(Describe(tree.Items()), Fresh()) << "nothing of the page is drawn or caught";
+    // What happens on a page nobody sees waits until it shows.
+    pages.play->SetOffset({0, 300});
+    pages.label->transform().SetParent(&pages.page->transform(), false);
+    Destroy(pages.panel);
+    engine.RunFrame();
+    EXPECT_FALSE(tree.Update(pages.root->transform(), kCanvas));
+    pages.pageGroup->SetAlpha(0.1f);
+    ASSERT_TRUE(tree.Update(pages.root->transform(), kCanvas));
+    EXPECT_EQ(Describe(tree.Items()), Fresh());
+    EXPECT_NE(tree.Items().front().widget, pages.panel);
 }
 
 TEST_F(UiTreeTest, ATreeGivenAnotherRootWalksIt) {
