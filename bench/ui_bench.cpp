@@ -2,10 +2,12 @@
 // the pause and jump buttons) drawn over a main-scene frame (software renderer, off-screen 1280 x 720, one core), set against
 // the very same frame without the page, in the same run and interleaved frame by frame so that the
 // two share the machine's state. And what unchanged texts cost: the glyphs rendered in frames whose
-// texts do not change (they must stay 0), beside those of frames in which the distance moves.
+// texts do not change (they must stay 0), beside those of frames in which the distance moves, and
+// the heap allocations of the frames in which nothing changes (they must stay 0 too).
 #include <benchmark/benchmark.h>
 
 #include "bench/main_scene.hpp"
+#include "allocation_counter.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -147,6 +149,7 @@ void BM_GlyphsPerFrame(benchmark::State& state) {
     const TextCache& texts = *s.canvas->Texts();
     constexpr int kFrames = 30;
     std::size_t paused = 0, pausedTexts = 0, running = 0, changing = 0;
+    long long pausedAllocations = 0;
     long long iterations = 0;
     float distance = 0;  // in metres on the page, so every step is a new text
     for (auto _ : state) {
@@ -154,7 +157,9 @@ void BM_GlyphsPerFrame(benchmark::State& state) {
         s.game->StopGame();
         std::size_t glyphs = texts.GlyphRenders();
         const std::size_t rendered = texts.Renders();
+        const long long allocations = g_allocations.load();
         for (int i = 0; i < kFrames; ++i) s.engine.RunFrame();
+        pausedAllocations += g_allocations.load() - allocations;
         paused += texts.GlyphRenders() - glyphs;
         pausedTexts += texts.Renders() - rendered;
         s.game->ResumeGame();
@@ -177,6 +182,8 @@ void BM_GlyphsPerFrame(benchmark::State& state) {
     const double frames = static_cast<double>(std::max(iterations, 1LL) * kFrames);
     state.counters["paused_glyphs_per_frame"] = static_cast<double>(paused) / frames;
     state.counters["paused_texts_rendered"] = static_cast<double>(pausedTexts);
+    // The whole frame's, the page and its drawing among them: 0 is what a steady frame must make.
+    state.counters["paused_allocations_per_frame"] = static_cast<double>(pausedAllocations) / frames;
     state.counters["running_glyphs_per_frame"] = static_cast<double>(running) / frames;
     state.counters["changing_glyphs_per_frame"] = static_cast<double>(changing) / frames;
 }
