@@ -54,6 +54,7 @@ struct InGameScene {
         render = &engine.AddService(std::move(service));
         engine.AddService(std::make_unique<AudioService>(AudioService::Mode::Silent));
         game = bench::LoadMainScene(engine);
+        Tolvane::GameManager::OnGameEnd += [flag = ended](int) { *flag = true; };
         pages = Tolvane::UI::UIManager::Singleton();
         page = engine.GetScene().Find("UI");
         canvas = page ? page->GetComponent<Canvas>() : nullptr;
@@ -78,10 +79,15 @@ struct InGameScene {
         pages->OpenScreen(kInGamePage);
     }
 
-    /// Nobody steers the runner, so it soon dies and the end page replaces the in-game page: start over.
+    /// Nobody steers the runner, so it soon dies and the end page replaces the in-game page: start over
+    /// as "Run again" does, once the end page is up (it comes a moment after the death, and would
+    /// otherwise close the page of the new run).
     void KeepRunning() {
         const Tolvane::Characters::Character* runner = game->MainCharacter();
         if (!runner || !runner->IsDead()) return;
+        game->ResumeGame();
+        for (int i = 0; i < 600 && !*ended; ++i) engine.RunFrame();
+        *ended = false;
         game->Reset();
         Play();
         for (int i = 0; i < 60; ++i) engine.RunFrame();
@@ -94,6 +100,7 @@ struct InGameScene {
     Tolvane::GameManager* game = nullptr;
     GameObject* page = nullptr;  // the interface: the canvas and every page under it
     Canvas* canvas = nullptr;
+    std::shared_ptr<bool> ended = std::make_shared<bool>(false);  // the end page has been asked for
 };
 
 InGameScene& Scene() {
