@@ -162,10 +162,19 @@ void BM_ShutDownScene(benchmark::State& state) {
 BENCHMARK(BM_ShutDownScene)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 // The floor: the same number of named objects, each owning one component, freed by a plain vector.
+// The component is a plain heap object of a component's shape (a table of virtual functions, a shared
+// life flag, the fields): the engine's own objects recycle their memory, which the floor must not.
 void BM_ShutDownSceneFloor(benchmark::State& state) {
+    struct PlainComponent {
+        virtual ~PlainComponent() = default;
+        std::shared_ptr<bool> life = std::make_shared<bool>(true);
+        void* owner = nullptr;
+        int ticks = 0;
+        float speed = 1;
+    };
     struct PlainObject {
         std::string name;
-        std::vector<std::unique_ptr<Ticker>> components;
+        std::vector<std::unique_ptr<PlainComponent>> components;
         std::vector<PlainObject*> children;
     };
     const int n = static_cast<int>(state.range(0));
@@ -175,7 +184,7 @@ void BM_ShutDownSceneFloor(benchmark::State& state) {
         for (int i = 0; i < n; ++i) {
             auto o = std::make_unique<PlainObject>();
             o->name = "o";
-            o->components.push_back(std::make_unique<Ticker>());
+            o->components.push_back(std::make_unique<PlainComponent>());
             if (i % 4 != 0) objects[static_cast<std::size_t>(i - i % 4)]->children.push_back(o.get());
             objects.push_back(std::move(o));
         }
