@@ -242,7 +242,10 @@ void World::Teleport(BodySlot& slot, std::uint64_t version) {
     Transform& t = *slot.transform;
     const Vector3 p = t.Position();
     const float angle = t.Rotation();
-    if (Finite(p) && std::isfinite(angle)) slot.body->SetTransform({p.x, p.y}, angle * kRadiansPerDegree);
+    if (Finite(p) && std::isfinite(angle)) {
+        slot.body->SetTransform({p.x, p.y}, angle * kRadiansPerDegree);
+        if (m_motion) m_motion->moves.push_back({slot.body, true, slot.body->GetPosition(), slot.body->GetAngle()});
+    }
     slot.body->SetAwake(true);
     slot.version = version;
     if (const Vector3 s = t.LossyScale(); !SameScale(s, slot.scale)) {
@@ -697,6 +700,11 @@ void World::EndContact(b2Contact* contact) {
 
 void World::Step(float dt) {
     BeforeStep();
+    if (m_motion) {
+        for (const b2Body* b : m_motion->watched)
+            m_motion->moves.push_back({b, false, {}, 0, b->GetLinearVelocity(), b->GetAngularVelocity()});
+        m_motion->steps.push_back({dt, m_motion->moves.size()});
+    }
     m_world.Step(dt, kVelocityIterations, kPositionIterations);
     ++m_stepCount;
     AfterStep();
@@ -1006,10 +1014,15 @@ private:
 
 // The broad phase is asked directly, as for short rays: it names the child of a chain each candidate
 // is, so only the edges near the shape are tested, and nothing needs remembering between candidates.
+// Results are references or plain pointers, as the caller keeps them.
+inline const Collider2D* TargetOf(const Ref<Collider2D>& r) { return r.Get(); }
+inline const Collider2D* TargetOf(const Collider2D* c) { return c; }
+
+template <class Result>
 class ShapeQuery {
 public:
     ShapeQuery(const b2BroadPhase& broadPhase, const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
-               std::vector<Ref<Collider2D>>& out)
+               std::vector<Result>& out)
         : m_broadPhase(broadPhase), m_shape(shape), m_xf(xf), m_mask(mask), m_out(out) {}
     bool QueryCallback(int32 proxyId) {
         const auto& proxy = *static_cast<const b2FixtureProxy*>(m_broadPhase.GetUserData(proxyId));
@@ -1018,7 +1031,7 @@ public:
         Collider2D* c = ColliderOf(f);
         // A collider of several pieces, or a chain of several edges, is listed once.
         for (const auto& r : m_out)
-            if (r.Get() == c) return true;
+            if (TargetOf(r) == c) return true;
         if (b2TestOverlap(&m_shape, 0, f->GetShape(), proxy.childIndex, m_xf, f->GetBody()->GetTransform()))
             m_out.emplace_back(c);
         return true;
@@ -1029,7 +1042,7 @@ private:
     const b2Shape& m_shape;
     b2Transform m_xf;
     std::uint32_t m_mask;
-    std::vector<Ref<Collider2D>>& m_out;
+    std::vector<Result>& m_out;
 };
 
 }  // namespace
@@ -1120,14 +1133,24 @@ void World::Raycasts(std::span<const Vector2> origins, Vector2 direction, float 
     for (std::size_t i = 0; i < count; ++i) hits[i] = HitOf(passes[i], origins[i], d, distance);
 }
 
-void World::OverlapShape(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
-                         std::vector<Ref<Collider2D>>& results) {
+template <class Result>
+void World::Overlap(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask, std::vector<Result>& results) {
     results.clear();
     b2AABB box;
     shape.ComputeAABB(&box, xf, 0);
     const b2BroadPhase& broadPhase = m_world.GetContactManager().m_broadPhase;
-    ShapeQuery query(broadPhase, shape, xf, mask, results);
+    ShapeQuery<Result> query(broadPhase, shape, xf, mask, results);
     broadPhase.Query(&query, box);
+}
+
+void World::OverlapShape(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
+                         std::vector<Ref<Collider2D>>& results) {
+    Overlap(shape, xf, mask, results);
+}
+
+void World::OverlapShape(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
+                         std::vector<Collider2D*>& results) {
+    Overlap(shape, xf, mask, results);
 }
 
 }  // namespace platform::physics_detail
