@@ -9,8 +9,10 @@
 //   recorded then: each teleport (a body moved by a path or by game code, with the wake that goes
 //   with it) by SetTransform and SetAwake, and the runner's velocity by SetLinearVelocity and
 //   SetAngularVelocity. That is the same control, by Box2D's own plain calls.
-// - It does nothing the game does not: no contact listener, no filter, no queries, no poses written
-//   back. Bodies the game creates during the batch (pieces placed ahead) are not in the copy, so the
+// - Pairs are filtered as the game's layer matrix has it, by Box2D's category and mask bits (the game
+//   asks a callback), and the pairs already touching are found before the timing starts.
+// - It does nothing the game does not: no contact listener, no filter callback, no queries, no poses
+//   written back. Bodies the game creates during the batch (pieces placed ahead) are not in the copy, so the
 //   floor, if anything, has less to step than the game.
 #pragma once
 
@@ -21,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/game_object.hpp"
+#include "platform/physics/collider_2d.hpp"
 #include "platform/physics/detail/world.hpp"
 
 namespace bench {
@@ -30,18 +34,18 @@ public:
     /// Copies `game`, which it only reads (Box2D names a joint's bodies only to a caller that may change
     /// them); the runner is the dynamic body at `runnerAt`.
     BareWorld(b2World& game, b2Vec2 runnerAt) : m_world(game.GetGravity()) {
-        for (const b2Body* from = game.GetBodyList(); from; from = from->GetNext()) {
+        for (b2Body* from = game.GetBodyList(); from; from = from->GetNext()) {
             if (!from->IsEnabled()) continue;
             const b2BodyDef def = DefOf(*from);
             b2Body* body = m_world.CreateBody(&def);
-            for (const b2Fixture* f = from->GetFixtureList(); f; f = f->GetNext()) {
+            for (b2Fixture* f = from->GetFixtureList(); f; f = f->GetNext()) {
                 b2FixtureDef fixture;
                 fixture.shape = f->GetShape();
                 fixture.friction = f->GetFriction();
                 fixture.restitution = f->GetRestitution();
                 fixture.density = f->GetDensity();
                 fixture.isSensor = f->IsSensor();
-                fixture.filter = f->GetFilterData();
+                fixture.filter = FilterOf(*f);
                 body->CreateFixture(&fixture);
             }
             b2MassData mass;
@@ -53,6 +57,8 @@ public:
         }
         std::sort(m_bodies.begin(), m_bodies.end());
         for (b2Joint* j = game.GetJointList(); j; j = j->GetNext()) CopyJoint(*j);
+        // The game's world has its touching pairs already: the copy finds its own now, not in a timed step.
+        const_cast<b2ContactManager&>(m_world.GetContactManager()).FindNewContacts();
     }
     BareWorld(const BareWorld&) = delete;
     BareWorld& operator=(const BareWorld&) = delete;
@@ -119,6 +125,20 @@ private:
         def.awake = from.IsAwake();
         def.allowSleep = from.IsSleepingAllowed();
         return def;
+    }
+
+    /// The game filters pairs by its layers' collision matrix in a callback; the copy does the same by
+    /// Box2D's own category and mask bits.
+    static b2Filter FilterOf(b2Fixture& f) {
+        b2Filter filter = f.GetFilterData();
+        const auto* collider = reinterpret_cast<const platform::Collider2D*>(f.GetUserData().pointer);
+        if (!collider) return filter;
+        // Box2D has 16 categories; a layer past them keeps the copy's pairs unfiltered (none in the game's scenes).
+        const int layer = collider->gameObject().Layer();
+        if (layer < 0 || layer >= 16) return filter;
+        filter.categoryBits = static_cast<std::uint16_t>(1u << layer);
+        filter.maskBits = static_cast<std::uint16_t>(platform::physics_detail::GlobalSettings().collides[static_cast<std::size_t>(layer)]);
+        return filter;
     }
 
     b2Body* Find(const b2Body* game) const {

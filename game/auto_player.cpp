@@ -100,10 +100,10 @@ void AutoPlayer::Look(float back, float end, float bottom, float top, double now
     m_knownHint = 0;
     for (const platform::Collider2D* collider : m_hits) {
         const platform::GameObject& object = collider->gameObject();
-        Seen seen{collider, collider->Bounds(), {}};
         if (object.CompareTag(Utilities::GroundCheck::GROUND_TAG) && !collider->IsTrigger()) {
-            m_ground.push_back(seen);
+            m_ground.push_back({collider, collider->Bounds(), {}});
         } else if (IsEnemy(*collider)) {
+            Seen seen{collider, collider->Bounds(), {}};
             // Motion is what the eye sees between two looks, whatever moves the thing.
             const auto before = std::find_if(m_before.begin(), m_before.end(), [&](const Seen& s) { return s.collider == collider; });
             if (before != m_before.end() && elapsed > 0)

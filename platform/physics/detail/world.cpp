@@ -1016,14 +1016,36 @@ private:
 // is, so only the edges near the shape are tested, and nothing needs remembering between candidates.
 // Results are references or plain pointers, as the caller keeps them.
 inline const Collider2D* TargetOf(const Ref<Collider2D>& r) { return r.Get(); }
+inline bool Contains(const b2AABB& outer, const b2AABB& inner) {
+    return outer.lowerBound.x <= inner.lowerBound.x && outer.lowerBound.y <= inner.lowerBound.y &&
+           inner.upperBound.x <= outer.upperBound.x && inner.upperBound.y <= outer.upperBound.y;
+}
 inline const Collider2D* TargetOf(const Collider2D* c) { return c; }
+
+// A box that is not turned fills its own bounds: whatever lies inside them overlaps it. Every corner of
+// its bounds is one of its four points then.
+bool FillsBounds(const b2Shape& shape, const b2Transform& xf) {
+    if (shape.GetType() != b2Shape::e_polygon || shape.m_radius != 0 || xf.q.s != 0 || xf.q.c != 1) return false;
+    const auto& polygon = static_cast<const b2PolygonShape&>(shape);
+    if (polygon.m_count != 4) return false;
+    b2Vec2 low = polygon.m_vertices[0], high = low;
+    for (int i = 1; i < 4; ++i) {
+        low = b2Min(low, polygon.m_vertices[i]);
+        high = b2Max(high, polygon.m_vertices[i]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const b2Vec2 v = polygon.m_vertices[i];
+        if ((v.x != low.x && v.x != high.x) || (v.y != low.y && v.y != high.y)) return false;
+    }
+    return true;
+}
 
 template <class Result>
 class ShapeQuery {
 public:
     ShapeQuery(const b2BroadPhase& broadPhase, const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
-               std::vector<Result>& out)
-        : m_broadPhase(broadPhase), m_shape(shape), m_xf(xf), m_mask(mask), m_out(out) {}
+               std::vector<Result>& out, const b2AABB* within)
+        : m_broadPhase(broadPhase), m_shape(shape), m_xf(xf), m_mask(mask), m_out(out), m_within(within) {}
     bool QueryCallback(int32 proxyId) {
         const auto& proxy = *static_cast<const b2FixtureProxy*>(m_broadPhase.GetUserData(proxyId));
         b2Fixture* f = proxy.fixture;
@@ -1032,7 +1054,9 @@ public:
         // A collider of several pieces, or a chain of several edges, is listed once.
         for (const auto& r : m_out)
             if (TargetOf(r) == c) return true;
-        if (b2TestOverlap(&m_shape, 0, f->GetShape(), proxy.childIndex, m_xf, f->GetBody()->GetTransform()))
+        // A shape whose box lies inside the query's own box overlaps it: no need to measure the distance.
+        if ((m_within && Contains(*m_within, proxy.aabb)) ||
+            b2TestOverlap(&m_shape, 0, f->GetShape(), proxy.childIndex, m_xf, f->GetBody()->GetTransform()))
             m_out.emplace_back(c);
         return true;
     }
@@ -1043,6 +1067,7 @@ private:
     b2Transform m_xf;
     std::uint32_t m_mask;
     std::vector<Result>& m_out;
+    const b2AABB* m_within;
 };
 
 }  // namespace
@@ -1139,7 +1164,7 @@ void World::Overlap(const b2Shape& shape, const b2Transform& xf, std::uint32_t m
     b2AABB box;
     shape.ComputeAABB(&box, xf, 0);
     const b2BroadPhase& broadPhase = m_world.GetContactManager().m_broadPhase;
-    ShapeQuery<Result> query(broadPhase, shape, xf, mask, results);
+    ShapeQuery<Result> query(broadPhase, shape, xf, mask, results, FillsBounds(shape, xf) ? &box : nullptr);
     broadPhase.Query(&query, box);
 }
 
