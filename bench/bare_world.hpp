@@ -177,6 +177,7 @@ private:
 struct Batch {
     double gameSeconds = 0;
     double bareSeconds = 0;
+    double gameBox2dSeconds = 0;  // of gameSeconds, inside the game's b2World::Step
     std::size_t steps = 0;  // the game's, and so the bare copy's
     std::size_t moves = 0;  // teleports and velocities replayed on the copy
     bool runnerFound = false;
@@ -201,7 +202,7 @@ Batch TimeBatch(platform::physics_detail::World& world, b2Vec2 runnerAt, Frames&
     bare.Play();
     const auto t3 = Clock::now();
     return {std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t3 - t2).count(),
-            bare.Steps(), bare.Moves(), bare.GameRunner() != nullptr};
+            log.box2dSeconds, bare.Steps(), bare.Moves(), bare.GameRunner() != nullptr};
 }
 
 }  // namespace bench

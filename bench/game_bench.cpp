@@ -61,7 +61,7 @@ double Median(std::vector<double> v) {
 void BM_GameFrameAgainstBareWorldStep(benchmark::State& state) {
     Game g(false);
     const Tolvane::Characters::Character* runner = g.game->MainCharacter();
-    std::vector<double> frames, steps, ratios, moves;
+    std::vector<double> frames, steps, ratios, moves, box2d;
     for (auto _ : state) {
         constexpr int kBatch = 100;
         // A restart moves the runner's body at the next step: the copy is made once it stands there.
@@ -78,6 +78,7 @@ void BM_GameFrameAgainstBareWorldStep(benchmark::State& state) {
         steps.push_back(batch.bareSeconds / static_cast<double>(batch.steps));
         ratios.push_back(frames.back() / steps.back());
         moves.push_back(static_cast<double>(batch.moves) / static_cast<double>(batch.steps));
+        box2d.push_back(batch.gameBox2dSeconds / static_cast<double>(batch.steps));
     }
     if (frames.empty()) {
         state.SkipWithError("the runner died in every batch");
@@ -90,6 +91,8 @@ void BM_GameFrameAgainstBareWorldStep(benchmark::State& state) {
     state.counters["batches_alive"] = static_cast<double>(frames.size());
     // The runner's velocity and the bodies the game moved, replayed on the copy before each step.
     state.counters["moves_per_step"] = Median(moves);
+    // The game's own b2World::Step, set against the copy's: what our layer adds inside the library's step.
+    state.counters["game_box2d_step_us"] = Median(box2d) * 1e6;
 }
 BENCHMARK(BM_GameFrameAgainstBareWorldStep)->Iterations(100)->Unit(benchmark::kMillisecond);
 

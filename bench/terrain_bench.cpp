@@ -144,7 +144,7 @@ BENCHMARK(BM_InstantiateLargestPiece)->Iterations(200)->Unit(benchmark::kMicrose
 void BM_AutoplayFrameAgainstBareStep(benchmark::State& state) {
     Game g(true);
     if (!g.generator) return state.SkipWithError("the main scene has no terrain generator");
-    std::vector<double> frames, steps, ratios, moves;
+    std::vector<double> frames, steps, ratios, moves, box2d;
     for (auto _ : state) {
         constexpr int kBatch = 100;
         if (g.Runner()->IsDead()) g.NewRun();
@@ -158,6 +158,7 @@ void BM_AutoplayFrameAgainstBareStep(benchmark::State& state) {
         steps.push_back(batch.bareSeconds / static_cast<double>(batch.steps));
         ratios.push_back(frames.back() / steps.back());
         moves.push_back(static_cast<double>(batch.moves) / static_cast<double>(batch.steps));
+        box2d.push_back(batch.gameBox2dSeconds / static_cast<double>(batch.steps));
     }
     state.counters["game_frame_us"] = Median(frames) * 1e6;
     state.counters["frames_per_s"] = frames.empty() ? 0 : 1 / Median(frames);
@@ -166,6 +167,8 @@ void BM_AutoplayFrameAgainstBareStep(benchmark::State& state) {
     state.counters["batches_alive"] = static_cast<double>(frames.size());
     // The runner's velocity and the bodies the game moved, replayed on the copy before each step.
     state.counters["moves_per_step"] = Median(moves);
+    // The game's own b2World::Step, set against the copy's: what our layer adds inside the library's step.
+    state.counters["game_box2d_step_us"] = Median(box2d) * 1e6;
 }
 BENCHMARK(BM_AutoplayFrameAgainstBareStep)->Iterations(300)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <span>
 
@@ -704,8 +705,12 @@ void World::Step(float dt) {
         for (const b2Body* b : m_motion->watched)
             m_motion->moves.push_back({b, false, {}, 0, b->GetLinearVelocity(), b->GetAngularVelocity()});
         m_motion->steps.push_back({dt, m_motion->moves.size()});
+        const auto start = std::chrono::steady_clock::now();
+        m_world.Step(dt, kVelocityIterations, kPositionIterations);
+        m_motion->box2dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    } else {
+        m_world.Step(dt, kVelocityIterations, kPositionIterations);
     }
-    m_world.Step(dt, kVelocityIterations, kPositionIterations);
     ++m_stepCount;
     AfterStep();
     Deliver();

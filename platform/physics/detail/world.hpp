@@ -77,6 +77,7 @@ struct MotionLog {
     std::vector<const b2Body*> watched;
     std::vector<Step> steps;
     std::vector<Move> moves;
+    double box2dSeconds = 0;  // spent inside b2World::Step itself, for setting it against the copy's
 };
 
 class World final : private b2ContactListener, private b2ContactFilter, private b2DestructionListener {
