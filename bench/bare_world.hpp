@@ -10,10 +10,11 @@
 //   with it) by SetTransform and SetAwake, and the runner's velocity by SetLinearVelocity and
 //   SetAngularVelocity. That is the same control, by Box2D's own plain calls.
 // - Pairs are filtered as the game's layer matrix has it, by Box2D's category and mask bits (the game
-//   asks a callback), and the pairs already touching are found before the timing starts.
+//   asks a callback), and the pairs whose boxes overlap, which the game's world already holds, are
+//   found before the timing starts (their contacts start without the game's warm-start impulses).
 // - It does nothing the game does not: no contact listener, no filter callback, no queries, no poses
-//   written back. Bodies the game creates during the batch (pieces placed ahead) are not in the copy, so the
-//   floor, if anything, has less to step than the game.
+//   written back. Bodies the game creates during the batch (pieces placed ahead) are not in the copy,
+//   so the floor, if anything, has less to step than the game.
 #pragma once
 
 #include <box2d/box2d.h>
@@ -57,7 +58,7 @@ public:
         }
         std::sort(m_bodies.begin(), m_bodies.end());
         for (b2Joint* j = game.GetJointList(); j; j = j->GetNext()) CopyJoint(*j);
-        // The game's world has its touching pairs already: the copy finds its own now, not in a timed step.
+        // The game's world holds its pairs already: the copy finds its own now, not in a timed step.
         const_cast<b2ContactManager&>(m_world.GetContactManager()).FindNewContacts();
     }
     BareWorld(const BareWorld&) = delete;
