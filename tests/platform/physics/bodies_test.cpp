@@ -16,7 +16,17 @@
 namespace platform::physics_test {
 namespace {
 
-class Bodies : public PhysicsTest {};
+class Bodies : public PhysicsTest {
+protected:
+    /// A kinematic saw at (1, 1) under `track`; call between BeginBatch and EndBatch.
+    GameObject* SawOn(GameObject& track) {
+        GameObject* saw = scene().CreateObject("Saw", &track.transform());
+        saw->transform().SetLocalPosition({1, 1});
+        saw->AddComponent<Rigidbody2D>()->SetBodyType(BodyType2D::Kinematic);
+        saw->AddComponent<CircleCollider2D>();
+        return saw;
+    }
+};
 
 TEST_F(Bodies, StepsFollowTheScaledFrameTime) {
     struct Case {
@@ -92,10 +102,7 @@ TEST_F(Bodies, GameCodeMovingATransformTeleportsTheBody) {
 TEST_F(Bodies, OnlyBodiesWhoseTransformsWereWrittenAreTeleported) {
     scene().BeginBatch();
     GameObject* track = scene().CreateObject("Track");
-    GameObject* saw = scene().CreateObject("Saw", &track->transform());
-    saw->transform().SetLocalPosition({1, 1});
-    saw->AddComponent<Rigidbody2D>()->SetBodyType(BodyType2D::Kinematic);
-    saw->AddComponent<CircleCollider2D>();
+    SawOn(*track);
     scene().EndBatch();
     GameObject* falling = Body("Falling", {0, 5}, {1, 1});
     GameObject* wall = Wall("Wall", {5, 0}, {1, 1});
@@ -144,10 +151,7 @@ TEST_F(Bodies, OnlyBodiesWhoseTransformsWereWrittenAreTeleported) {
 TEST_F(Bodies, MovingAParentMovesTheBodiesBelowIt) {
     scene().BeginBatch();
     GameObject* world = scene().CreateObject("Track");
-    GameObject* saw = scene().CreateObject("Saw", &world->transform());
-    saw->transform().SetLocalPosition({1, 1});
-    saw->AddComponent<Rigidbody2D>()->SetBodyType(BodyType2D::Kinematic);
-    saw->AddComponent<CircleCollider2D>();
+    GameObject* saw = SawOn(*world);
     GameObject* spike = scene().CreateObject("Spike", &world->transform());
     spike->transform().SetLocalPosition({4, 0});
     spike->AddComponent<BoxCollider2D>();
