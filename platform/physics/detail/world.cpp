@@ -158,6 +158,7 @@ bool World::EnsureBody(Rigidbody2D& rb) {
 
     BodySlot& slot = rb.m_slot;
     slot.body = m_world.CreateBody(&def);
+    slot.enabled = false;
     slot.transform = &t;
     slot.rigidbody = &rb;
     slot.collider = nullptr;
@@ -211,6 +212,7 @@ void World::UpdateEnabled(Rigidbody2D& rb) {
     } else {
         body->SetEnabled(false);
     }
+    rb.m_slot.enabled = want;
 }
 
 void World::ApplyBodySettings(Rigidbody2D& rb) {
@@ -280,6 +282,7 @@ void World::RegisterCollider(Collider2D& c) {
     c.m_world = this;
     c.m_index = m_colliders.size();
     m_colliders.push_back(&c);
+    m_watch.push_back({&c.gameObject()});
 }
 
 void World::UnregisterCollider(Collider2D& c) {
@@ -289,8 +292,10 @@ void World::UnregisterCollider(Collider2D& c) {
     if (c.m_index < m_colliders.size()) {
         Collider2D* moved = m_colliders.back();
         m_colliders[c.m_index] = moved;
+        m_watch[c.m_index] = m_watch.back();
         moved->m_index = c.m_index;
         m_colliders.pop_back();
+        m_watch.pop_back();
     }
     c.m_index = kNoIndex;
     c.m_world = nullptr;
@@ -319,6 +324,7 @@ void World::AttachCollider(Collider2D& c) {
         def.angle = angle * kRadiansPerDegree;
         def.userData.pointer = reinterpret_cast<std::uintptr_t>(&slot);
         slot.body = m_world.CreateBody(&def);
+        slot.enabled = true;
         slot.transform = &t;
         slot.rigidbody = nullptr;
         slot.collider = &c;
@@ -330,6 +336,7 @@ void World::AttachCollider(Collider2D& c) {
     }
     c.m_onChild = &c.gameObject() != &c.m_slot->transform->gameObject();
     c.m_layer = c.gameObject().Layer();
+    if (c.m_index < m_watch.size()) m_watch[c.m_index] = {&c.gameObject(), c.m_layer, true, c.m_onChild};
     c.m_seenVersion = c.transform().Version();
     CreateFixtures(c);
     if (c.m_attached && c.m_attached->m_Mass > 0) ApplyMass(*c.m_attached);
@@ -347,6 +354,7 @@ void World::DetachCollider(Collider2D& c) {
     }
     c.m_slot = nullptr;
     c.m_attached = nullptr;
+    if (c.m_index < m_watch.size()) m_watch[c.m_index].attached = false;
 }
 
 void World::Rehome(Collider2D& c) {
@@ -729,18 +737,20 @@ void World::BeforeStep() {
     m_scratchColliders.clear();
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         BodySlot& slot = *m_slots[i];
-        if (!slot.body->IsEnabled()) continue;
+        if (!slot.enabled) continue;
         if (slot.transform->Parent() != slot.parent) m_orderDirty = true;
         if (const auto v = slot.transform->Version(); v != slot.version) Teleport(slot, v);
     }
     for (std::size_t i = 0; i < m_colliders.size(); ++i) {
-        Collider2D& c = *m_colliders[i];
-        if (!c.m_slot) continue;
-        if (const int layer = c.gameObject().Layer(); layer != c.m_layer) {
-            c.m_layer = layer;
+        ColliderWatch& w = m_watch[i];
+        if (!w.attached) continue;
+        if (const int layer = w.object->Layer(); layer != w.layer) {
+            Collider2D& c = *m_colliders[i];
+            w.layer = c.m_layer = layer;
             for (b2Fixture* f : c.m_fixtures) f->Refilter();
         }
-        if (!c.m_onChild) continue;
+        if (!w.onChild) continue;
+        Collider2D& c = *m_colliders[i];
         const auto v = c.transform().Version();
         if (v == c.m_seenVersion) continue;
         c.m_seenVersion = v;
@@ -775,8 +785,10 @@ void World::OrderSlots() {
 void World::AfterStep() {
     if (m_orderDirty) OrderSlots();
     for (BodySlot* slot : m_slots) {
+        // A collider's own body is static: it never moves by itself.
+        if (!slot->enabled || !slot->rigidbody) continue;
         const b2Body* body = slot->body;
-        if (!body->IsEnabled() || !Moving(body)) continue;
+        if (!Moving(body)) continue;
         Transform& t = *slot->transform;
         const b2Vec2 p = body->GetPosition();
         t.SetPosition({p.x, p.y, t.Position().z});
@@ -784,8 +796,8 @@ void World::AfterStep() {
         slot->version = t.Version();
     }
     // Colliders on children moved with their bodies: that was not game code.
-    for (Collider2D* c : m_colliders)
-        if (c->m_onChild && c->m_slot) c->m_seenVersion = c->transform().Version();
+    for (std::size_t i = 0; i < m_colliders.size(); ++i)
+        if (m_watch[i].attached && m_watch[i].onChild) m_colliders[i]->m_seenVersion = m_colliders[i]->transform().Version();
 
     for (TouchRecord& r : m_touching) {
         if (r.fresh) {

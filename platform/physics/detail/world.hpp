@@ -173,6 +173,16 @@ private:
     b2Body* m_ground = nullptr;
     std::vector<BodySlot*> m_slots;
     std::vector<Collider2D*> m_colliders;
+    /// What every step checks of each collider, beside m_colliders (same index), packed together so the
+    /// check does not visit every collider's own object: most are attached, on their body's object and
+    /// never change layer.
+    struct ColliderWatch {
+        const GameObject* object = nullptr;
+        int layer = 0;          // as its fixtures were last filtered
+        bool attached = false;  // has fixtures in the world
+        bool onChild = false;   // on a child of its body's object
+    };
+    std::vector<ColliderWatch> m_watch;
     std::vector<FixedJoint2D*> m_joints;
     std::vector<TouchRecord> m_touching;
     std::vector<ContactEvent> m_events;
