@@ -34,6 +34,40 @@ float ScaleOf(int step) {
     return static_cast<float>(std::exp2(static_cast<double>(step) / kExactSteps));
 }
 
+// SDL's software renderer draws two triangles in a row that share two corners as one filled
+// rectangle when they look like one, and it judges that by corners alone: a sliver followed by a
+// right-angled triangle on the sliver's long edge passes for a rectangle, and the sliver is never
+// drawn (a wide rounded box lost a wedge where its corner arc begins). A triangle that could start
+// such a pair therefore begins a new call, so each call holds no pair the shortcut can take.
+bool SharesTwoCorners(const int* a, const int* b) {
+    int shared = 0;
+    for (int i = 0; i < 3; ++i) shared += (a[i] == b[0] || a[i] == b[1] || a[i] == b[2]) ? 1 : 0;
+    return shared == 2;
+}
+
+bool HasSquareCorner(const int* t, const std::vector<BatchVertex>& v) {
+    for (int i = 0; i < 3; ++i) {
+        const BatchVertex& p = v[static_cast<std::size_t>(t[i])];
+        const BatchVertex& q = v[static_cast<std::size_t>(t[(i + 1) % 3])];
+        const BatchVertex& r = v[static_cast<std::size_t>(t[(i + 2) % 3])];
+        if ((p.x == q.x && p.y == r.y) || (p.y == q.y && p.x == r.x)) return true;
+    }
+    return false;
+}
+
+/// Where the index list must be cut into separate draw calls (the start of each run; ends with the size).
+void RunStarts(const std::vector<int>& indices, const std::vector<BatchVertex>& vertices,
+               std::vector<std::size_t>& starts) {
+    starts.clear();
+    starts.push_back(0);
+    for (std::size_t i = 3; i + 2 < indices.size(); i += 3) {
+        const int* previous = indices.data() + i - 3;
+        const int* current = indices.data() + i;
+        if (SharesTwoCorners(previous, current) && HasSquareCorner(current, vertices)) starts.push_back(i);
+    }
+    starts.push_back(indices.size());
+}
+
 Uint32 Alpha(Uint32 argb) {
     return argb >> 24;
 }
@@ -227,10 +261,14 @@ bool SpriteTextures::MakeFromDrawing(const Sprite& sprite, float kx, float ky, b
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
     SDL_RenderClear(m_renderer);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
-    const bool drawn =
-        SDL_RenderGeometry(m_renderer, nullptr, reinterpret_cast<const SDL_Vertex*>(m_scratchVertices.data()),
-                           static_cast<int>(m_scratchVertices.size()), mesh.indices.data(),
-                           static_cast<int>(mesh.indices.size())) == 0 &&
+    RunStarts(mesh.indices, m_scratchVertices, m_scratchRuns);
+    bool drawn = true;
+    for (std::size_t r = 0; drawn && r + 1 < m_scratchRuns.size(); ++r) {
+        drawn = SDL_RenderGeometry(m_renderer, nullptr, reinterpret_cast<const SDL_Vertex*>(m_scratchVertices.data()),
+                                   static_cast<int>(m_scratchVertices.size()), mesh.indices.data() + m_scratchRuns[r],
+                                   static_cast<int>(m_scratchRuns[r + 1] - m_scratchRuns[r])) == 0;
+    }
+    drawn = drawn &&
         SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, m_scratchPixels.data(),
                              picture.width * 4) == 0;
     SDL_SetRenderTarget(m_renderer, previous);

@@ -92,6 +92,7 @@ private:
     std::vector<Entry> m_entries;
     std::vector<BatchVertex> m_scratchVertices;  // laid out as SDL_Vertex
     std::vector<std::uint32_t> m_scratchPixels;
+    std::vector<std::size_t> m_scratchRuns;  // where a picture's triangles are cut into draw calls
     std::vector<std::uint64_t> m_warned;
 };
 

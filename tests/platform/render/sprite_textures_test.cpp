@@ -146,6 +146,19 @@ TEST_F(SpritePictures, DrawTheSameImageAsTheTriangles) {
     EXPECT_GT(render->PicturesDrawn(), 10u);
 }
 
+TEST_F(SpritePictures, AWideRoundedBoxIsFilledFromEndToEnd) {
+    // SDL's software renderer once took a corner's first sliver and the long middle for one rectangle
+    // and left the sliver out: a dark wedge near the right end.
+    Load("wide_rounded.scene.json");
+    const Image pictures = ThroughPictures();
+    // 72 pixels a unit: the bar spans x 352..928 and y 324..396; its ends curve within 22 pixels.
+    int holes = 0;
+    for (int y = 330; y < 390; ++y)
+        for (int x = 376; x < 904; ++x)
+            if (Distance(At(pictures, x, y), {255, 255, 255, 255}) > 8) ++holes;
+    EXPECT_EQ(holes, 0) << "pixels of the bar's straight middle not drawn white";
+}
+
 TEST_F(SpritePictures, AreMadeAgainOnlyWhenTheScaleOnScreenChanges) {
     Load("shapes.scene.json");
     Camera* camera = Camera::Main();
