@@ -1,5 +1,7 @@
 // Cost of one runner's animator for one frame: the seven parameters the runner sets by name each
-// LateUpdate, then the animation service's step, on the real runner controller.
+// LateUpdate, then the animation service's step, on the real runner controller. Also a piece's worth
+// of spinning coins with and without culling out of view, and what a freshly placed copy's first
+// animation step allocates.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -7,9 +9,12 @@
 #include <string_view>
 
 #include "platform/anim/animation_service.hpp"
+#include "allocation_counter.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/reflect/instantiate.hpp"
 #include "platform/reflect/loader.hpp"
 #include "platform/reflect/registry.hpp"
+#include "platform/render/camera.hpp"
 
 namespace {
 
@@ -140,9 +145,70 @@ void BM_RunnerAnimatorFrame_JumpCycle(benchmark::State& state) {
         static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+/// Coins as the pieces place them: a template of a root with the animator and the picture it spins,
+/// copied along x every 4 units, and the main camera at x 0 showing about 18 units of them.
+struct CoinField {
+    explicit CoinField(bool culled) : engine(platform::Clock::Fixed(1.0 / 60)), loader(engine.GetScene(), kAssets) {
+        platform::RegisterAnimationTypes();
+        service = &engine.AddService(std::make_unique<platform::AnimationService>());
+        auto* coin = dynamic_cast<platform::AnimatorController*>(loader.LoadAsset("animations/coin.json"));
+        if (!coin) throw std::runtime_error("animations/coin.json did not load");
+        platform::Scene& scene = engine.GetScene();
+        original = scene.CreateObject("Coin", nullptr, true);
+        scene.CreateObject("Picture", &original->transform(), true);
+        auto* animator = original->AddComponent<platform::Animator>();
+        animator->SetController(coin);
+        if (culled) animator->SetCullingMode(platform::AnimatorCulling::PoseInView);
+        platform::GameObject* camera = scene.CreateObject("Camera");
+        camera->SetTag("MainCamera");
+        camera->AddComponent<platform::Camera>();
+        camera->transform().SetPosition({0, 0, -10});
+    }
+    void Place(int count) {
+        for (int i = 0; i < count; ++i) platform::Instantiate(*original, {4.0f * static_cast<float>(i), 1, 0}, 0);
+        engine.RunFrame();
+    }
+
+    platform::Engine engine;
+    platform::ContentLoader loader;
+    platform::AnimationService* service = nullptr;
+    platform::GameObject* original = nullptr;
+};
+
+/// 45 coins, as many as a run keeps placed ahead and behind, of which 5 are in view; Arg: culled or not.
+void BM_CoinFieldFrame(benchmark::State& state) {
+    CoinField field(state.range(0) != 0);
+    field.Place(45);
+    for (int i = 0; i < 60; ++i) field.service->AfterLateUpdate();
+    for (auto _ : state) field.service->AfterLateUpdate();
+    state.counters["ns/coin-frame"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * 45, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+/// A coin copied in the middle of a run: its first animation step must not allocate (its storage is
+/// made as the copy wakes).
+void BM_FreshCopyFirstStep(benchmark::State& state) {
+    CoinField field(true);
+    long long allocations = 0;
+    for (auto _ : state) {
+        platform::GameObject* copy = platform::Instantiate(*field.original, {0, 1, 0}, 0);
+        const long long before = g_allocations.load(std::memory_order_relaxed);
+        field.service->AfterLateUpdate();
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        state.PauseTiming();
+        platform::Destroy(copy);
+        field.engine.RunFrame();
+        state.ResumeTiming();
+    }
+    state.counters["allocations_per_first_step"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+
 BENCHMARK(BM_RunnerAnimatorFrame_Running);
 BENCHMARK(BM_RunnerAnimatorFrame_Idle);
 BENCHMARK(BM_RunnerAnimatorFrame_JumpCycle);
+BENCHMARK(BM_CoinFieldFrame)->ArgName("culled")->Arg(0)->Arg(1);
+BENCHMARK(BM_FreshCopyFirstStep)->Iterations(2000);
 
 }  // namespace
 

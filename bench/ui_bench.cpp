@@ -2,10 +2,12 @@
 // the pause and jump buttons) drawn over a main-scene frame (software renderer, off-screen 1280 x 720, one core), set against
 // the very same frame without the page, in the same run and interleaved frame by frame so that the
 // two share the machine's state. And what unchanged texts cost: the glyphs rendered in frames whose
-// texts do not change (they must stay 0), beside those of frames in which the distance moves.
+// texts do not change (they must stay 0), beside those of frames in which the distance moves, and
+// the heap allocations of the frames in which nothing changes (they must stay 0 too).
 #include <benchmark/benchmark.h>
 
 #include "bench/main_scene.hpp"
+#include "allocation_counter.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -52,6 +54,7 @@ struct InGameScene {
         render = &engine.AddService(std::move(service));
         engine.AddService(std::make_unique<AudioService>(AudioService::Mode::Silent));
         game = bench::LoadMainScene(engine);
+        Tolvane::GameManager::OnGameEnd += [flag = ended](int) { *flag = true; };
         pages = Tolvane::UI::UIManager::Singleton();
         page = engine.GetScene().Find("UI");
         canvas = page ? page->GetComponent<Canvas>() : nullptr;
@@ -76,10 +79,15 @@ struct InGameScene {
         pages->OpenScreen(kInGamePage);
     }
 
-    /// Nobody steers the runner, so it soon dies and the end page replaces the in-game page: start over.
+    /// Nobody steers the runner, so it soon dies and the end page replaces the in-game page: start over
+    /// as "Run again" does, once the end page is up (it comes a moment after the death, and would
+    /// otherwise close the page of the new run).
     void KeepRunning() {
         const Tolvane::Characters::Character* runner = game->MainCharacter();
         if (!runner || !runner->IsDead()) return;
+        game->ResumeGame();
+        for (int i = 0; i < 600 && !*ended; ++i) engine.RunFrame();
+        *ended = false;
         game->Reset();
         Play();
         for (int i = 0; i < 60; ++i) engine.RunFrame();
@@ -92,6 +100,7 @@ struct InGameScene {
     Tolvane::GameManager* game = nullptr;
     GameObject* page = nullptr;  // the interface: the canvas and every page under it
     Canvas* canvas = nullptr;
+    std::shared_ptr<bool> ended = std::make_shared<bool>(false);  // the end page has been asked for
 };
 
 InGameScene& Scene() {
@@ -147,6 +156,7 @@ void BM_GlyphsPerFrame(benchmark::State& state) {
     const TextCache& texts = *s.canvas->Texts();
     constexpr int kFrames = 30;
     std::size_t paused = 0, pausedTexts = 0, running = 0, changing = 0;
+    long long pausedAllocations = 0;
     long long iterations = 0;
     float distance = 0;  // in metres on the page, so every step is a new text
     for (auto _ : state) {
@@ -154,7 +164,9 @@ void BM_GlyphsPerFrame(benchmark::State& state) {
         s.game->StopGame();
         std::size_t glyphs = texts.GlyphRenders();
         const std::size_t rendered = texts.Renders();
+        const long long allocations = g_allocations.load();
         for (int i = 0; i < kFrames; ++i) s.engine.RunFrame();
+        pausedAllocations += g_allocations.load() - allocations;
         paused += texts.GlyphRenders() - glyphs;
         pausedTexts += texts.Renders() - rendered;
         s.game->ResumeGame();
@@ -177,6 +189,8 @@ void BM_GlyphsPerFrame(benchmark::State& state) {
     const double frames = static_cast<double>(std::max(iterations, 1LL) * kFrames);
     state.counters["paused_glyphs_per_frame"] = static_cast<double>(paused) / frames;
     state.counters["paused_texts_rendered"] = static_cast<double>(pausedTexts);
+    // The whole frame's, the page and its drawing among them: 0 is what a steady frame must make.
+    state.counters["paused_allocations_per_frame"] = static_cast<double>(pausedAllocations) / frames;
     state.counters["running_glyphs_per_frame"] = static_cast<double>(running) / frames;
     state.counters["changing_glyphs_per_frame"] = static_cast<double>(changing) / frames;
 }

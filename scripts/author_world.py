@@ -399,6 +399,20 @@ def write_animations():
 # Small templates the pieces use
 # ---------------------------------------------------------------------------------------------
 
+# How far from its animator's object each animated thing is ever drawn, in world units: a coin's picture,
+# and a drifting cloud (its puff is under 3 units wide at its largest and drifts 2 units from its art).
+COIN_REACH = 1
+CLOUD_REACH = 6
+
+
+def culled_animator(aid, controller, reach):
+    """An animator that writes its pose only while its object, grown by `reach`, is in the camera's view:
+    its time and events run on out of view, so gameplay hears every event and it comes back in phase."""
+    animator = {"type": "Animator", "id": aid} if aid else {"type": "Animator"}
+    animator.update({"m_Controller": controller, "m_CullingMode": "inView", "m_CullRadius": reach})
+    return animator
+
+
 def write_effect_templates():
     write("templates/dust.json", {
         "name": "SlamDust",
@@ -414,7 +428,7 @@ def write_effect_templates():
         "components": [
             {"type": "Rigidbody2D", "id": "body", "m_FreezeRotation": True, "m_GravityScale": 1.5},
             {"type": "CircleCollider2D", "id": "pickUp", "m_IsTrigger": True, "m_Radius": 0.3},
-            {"type": "Animator", "id": "animator", "m_Controller": "animations/coin.json"},
+            culled_animator("animator", "animations/coin.json", COIN_REACH),
             {"type": "CoinRigidbody2D", "m_ParticleSystem": "#sparkle", "m_SpriteRenderer": "#picture",
              "m_Collider2D": "#pickUp", "m_Animator": "#animator", "m_Rigidbody2D": "#body", "m_SecondCollider2D": "#rim"}],
         "children": [
@@ -578,7 +592,7 @@ class Piece:
         return {"name": "Mace", "position": start, "components": [
             {"type": "Rigidbody2D", "m_GravityScale": 0, "m_FreezeRotation": True, "m_Mass": 1000},
             {"type": "CircleCollider2D", "id": cid, "m_Radius": MACE_RADIUS},
-            {"type": "Animator", "id": aid, "m_Controller": "animations/mace.json"},
+            culled_animator(aid, "animations/mace.json", MACE_RADIUS + 1),
             follower,
             {"type": "Mace", "m_Collider2D": "#" + cid, "m_Animator": "#" + aid, "m_PathFollower": "#" + fid,
              "m_ParticleSystem": "templates/dust.json"}], "children": children}
@@ -649,7 +663,7 @@ class Piece:
         sp["id"] = sid
         self.children.append({"name": "Coin", "position": [rnd(x), rnd(y)], "components": [
             {"type": "CircleCollider2D", "id": cid, "m_IsTrigger": True, "m_Radius": 0.3},
-            {"type": "Animator", "id": aid, "m_Controller": "animations/coin.json"},
+            culled_animator(aid, "animations/coin.json", COIN_REACH),
             sp,
             {"type": "Coin", "m_ParticleSystem": "#" + sid, "m_SpriteRenderer": "#" + pid, "m_Collider2D": "#" + cid,
              "m_Animator": "#" + aid}], "children": [
@@ -679,7 +693,7 @@ class Piece:
         burst["position"] = [0, 0.5]
         self.children.append({"name": "Chest", "position": [rnd(x), rnd(top)], "components": [
             {"type": "BoxCollider2D", "id": cid, "m_IsTrigger": True, "m_Size": [0.9, 0.8], "m_Offset": [0, 0.4]},
-            {"type": "Animator", "id": aid, "m_Controller": "animations/chest.json"},
+            culled_animator(aid, "animations/chest.json", 2),
             {"type": "Chest", "m_Animator": "#" + aid, "m_Collider2D": "#" + cid, "m_SpriteRenderer": "#" + pid,
              "m_MinimumCoins": coins[0], "m_MaximumCoins": coins[1], "m_CoinRigidbody2D": "templates/spilled_coin.json",
              "m_SpawnPoint": "#" + sid, "m_ParticleSystem": "#" + bid,
@@ -966,11 +980,11 @@ def pieces():
 # Background pieces
 # ---------------------------------------------------------------------------------------------
 
-def background_piece(name, y, z, min_w, max_w, factor, lead, art, animator=None, weight=1):
+def background_piece(name, y, z, min_w, max_w, factor, lead, art, animator=None, reach=None, weight=1):
     parallax = {"type": "Parallax", "m_Factor": factor, "m_Lead": lead, "m_Art": "#art"}
     art_obj = {"id": "art", "name": "Art", "children": art}
     if animator:
-        art_obj["components"] = [{"type": "Animator", "m_Controller": animator}]
+        art_obj["components"] = [culled_animator(None, animator, reach)]
     data = {"name": name, "position": [0, y, z], "components": [
         {"type": "BackgroundBlock", "m_MinWidth": min_w, "m_MaxWidth": max_w, "m_Probability": weight},
         parallax], "children": [art_obj]}
@@ -995,7 +1009,7 @@ def backgrounds():
                                                 ("cloud_3", "cloud_drift_a", 1.3, -0.4)]):
         clouds.append(background_piece("cloud_%d" % (i + 1), 6.6 + dy, 3, 30, 55, 0.85, 6,
                                        [sprite_obj("Puff", "sprites/%s.json" % sprite, [0, 0], -70, scale=s)],
-                                       animator="animations/%s.json" % anim))
+                                       animator="animations/%s.json" % anim, reach=CLOUD_REACH))
     layers.append({"name": "clouds", "Blocks": clouds})
     # Far hills: slow, low and pale.
     hills = [background_piece("far_hills_1", 1.2, 2, 28, 34, 0.6, 14,

@@ -1,11 +1,31 @@
 #include "platform/anim/animation_service.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
 
 #include "platform/reflect/loader.hpp"
 #include "platform/reflect/registry.hpp"
+#include "platform/render/camera.hpp"
 
 namespace platform {
+namespace {
+
+/// What the main camera shows, widened to hold its view at the camera's turn; none without a camera.
+std::optional<AnimatorView> MainView() {
+    const Camera* camera = Camera::Main();
+    if (!camera) return std::nullopt;
+    const Transform& t = camera->transform();
+    const float radians = t.Rotation() * std::numbers::pi_v<float> / 180.0f;
+    const float cs = std::fabs(std::cos(radians)), sn = std::fabs(std::sin(radians));
+    const float halfHeight = camera->OrthographicSize();
+    const float halfWidth = halfHeight * camera->Aspect();
+    const Vector3 at = t.Position();
+    return AnimatorView{{at.x, at.y}, {cs * halfWidth + sn * halfHeight, sn * halfWidth + cs * halfHeight}};
+}
+
+}  // namespace
 
 void AnimationService::AfterLateUpdate() {
     // Events may enable, disable or destroy animators mid-pass: step a copy, and only the live.
@@ -15,6 +35,9 @@ void AnimationService::AfterLateUpdate() {
     const std::uint64_t departures = Animator::Departures();
     const float scaled = Time::DeltaTime();
     const float unscaled = Time::UnscaledDeltaTime();
+    // After LateUpdate the camera has made this frame's move: what it shows now is what is drawn.
+    const std::optional<AnimatorView> view = MainView();
+    const AnimatorView* shown = view ? &*view : nullptr;
     for (const Entry& entry : m_pass) {
         Animator* animator = entry.animator;
         if (Animator::Departures() != departures) {
@@ -27,7 +50,7 @@ void AnimationService::AfterLateUpdate() {
         if (!animator->IsActiveAndEnabled()) continue;
         const AnimatorController* controller = animator->Controller();
         if (!controller) continue;
-        animator->Step(controller->UnscaledTime() ? unscaled : scaled);
+        animator->Step(controller->UnscaledTime() ? unscaled : scaled, animator->Poses(shown));
     }
     m_pass.clear();
 }

@@ -13,7 +13,7 @@ namespace platform {
 class AnimationService final : public Service {
 public:
     /// Steps the live animators in creation order, each by the frame's scaled time, or its unscaled
-    /// time when its controller asks for it.
+    /// time when its controller asks for it; those culled out of the main camera's view skip their pose.
     void AfterLateUpdate() override;
 
 private:

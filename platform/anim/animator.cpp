@@ -124,9 +124,21 @@ const std::vector<Animator*>& Animator::Live() {
     return LiveList();
 }
 
+void FieldTraits<AnimatorCulling>::Read(AnimatorCulling& field, const Json& value, ReferenceResolver&) {
+    if (value == "always") field = AnimatorCulling::AlwaysAnimate;
+    else if (value == "inView") field = AnimatorCulling::PoseInView;
+    else throw FieldError("expected " + Kind());
+}
+
+Json FieldTraits<AnimatorCulling>::Write(const AnimatorCulling& field) {
+    return field == AnimatorCulling::PoseInView ? "inView" : "always";
+}
+
 void Animator::Describe(Fields& f) {
     Component::Describe(f);
     f.Field("m_Controller", m_Controller);
+    f.Field("m_CullingMode", m_CullingMode);
+    f.Field("m_CullRadius", m_CullRadius, Limits{0, 1e4});
     f.Operation("SetTrigger", static_cast<void (Animator::*)(const std::string&)>(&Animator::SetTrigger));
     f.Operation("ResetTrigger", static_cast<void (Animator::*)(const std::string&)>(&Animator::ResetTrigger));
     f.Operation("SetBool", static_cast<void (Animator::*)(const std::string&, bool)>(&Animator::SetBool));
@@ -135,7 +147,14 @@ void Animator::Describe(Fields& f) {
     f.Operation("Play", &Animator::Play);
 }
 
+// A copy wakes with its controller set: its storage is made now, with the copy, rather than in the
+// middle of its first frame.
+void Animator::Awake() {
+    if (const AnimatorController* c = m_Controller.Get()) Prepare(*c);
+}
+
 void Animator::OnEnable() {
+    m_stillPosed = false;  // what it wrote may have been changed while it was off
     if (m_listed) return;
     auto& live = LiveList();
     const auto at =
@@ -323,6 +342,7 @@ void Animator::Play(const std::string& state) {
         return;
     }
     if (m_boundFor.Get() != c) Bind(*c);
+    CatchUp(*c, m_current.time);
     m_fading = false;
     HeldLife life;
     Enter(*c, index, life);
@@ -331,20 +351,28 @@ void Animator::Play(const std::string& state) {
 void Animator::Rebind() {
     const AnimatorController* c = m_boundFor.Get();
     if (!c || c != m_Controller.Get()) return;  // the next step binds afresh anyway
+    m_stillPosed = false;
     BindTargets(*c);
     c->ResolveSprites(scene());
 }
 
-void Animator::Bind(const AnimatorController& c) {
+void Animator::Prepare(const AnimatorController& c) {
     EnsureValues(c);
-    m_boundFor = &c;
-    m_current = {};
-    m_previous = {};
-    m_fading = false;
     m_eventReported.assign(static_cast<std::size_t>(c.EventCount()), false);
     std::size_t curves = 0;
     for (const AnimationClip& clip : c.Clips()) curves += clip.curves.size();
     m_curves.assign(curves, CurveState{});
+    m_targets.reserve(c.Bindings().size());
+}
+
+void Animator::Bind(const AnimatorController& c) {
+    Prepare(c);
+    m_boundFor = &c;
+    m_current = {};
+    m_previous = {};
+    m_fading = false;
+    m_stillPosed = false;
+    m_poseOwed = false;
     BindTargets(c);
     c.ResolveSprites(scene());
 }
@@ -353,7 +381,8 @@ void Animator::BindTargets(const AnimatorController& c) {
     using Property = AnimatedBinding::Property;
     const auto& bindings = c.Bindings();
     m_targets.assign(bindings.size(), Target{});
-    const std::string prefix = "Animator on '" + DisplayName() + "': " + c.DisplayName() + ": ";
+    // Made only for a message: a binding that finds everything allocates nothing.
+    auto prefix = [&] { return "Animator on '" + DisplayName() + "': " + c.DisplayName() + ": "; };
     for (std::size_t i = 0; i < bindings.size(); ++i) {
         const AnimatedBinding& b = bindings[i];
         Target& t = m_targets[i];
@@ -363,7 +392,7 @@ void Animator::BindTargets(const AnimatorController& c) {
             bool told = false;
             for (std::size_t k = 0; k < i; ++k) told = told || bindings[k].path == b.path;
             if (!told)
-                Log(prefix + "there is no object '" + b.path + "' under '" + DisplayName() + "' to animate");
+                Log(prefix() + "there is no object '" + b.path + "' under '" + DisplayName() + "' to animate");
             continue;
         }
         GameObject& object = found->gameObject();
@@ -385,11 +414,11 @@ void Animator::BindTargets(const AnimatorController& c) {
                     }
                 }
                 if (!t.tint)
-                    Log(prefix + "'" + object.Name() + "' has no component with a colour to animate");
+                    Log(prefix() + "'" + object.Name() + "' has no component with a colour to animate");
                 break;
             case Property::Sprite:
                 t.renderer = object.GetComponent<SpriteRenderer>();
-                if (!t.renderer) Log(prefix + "'" + object.Name() + "' has no SpriteRenderer to animate");
+                if (!t.renderer) Log(prefix() + "'" + object.Name() + "' has no SpriteRenderer to animate");
                 break;
         }
     }
@@ -397,7 +426,7 @@ void Animator::BindTargets(const AnimatorController& c) {
 
 // ---- One frame ----
 
-void Animator::Step(float deltaTime) {
+void Animator::Step(float deltaTime, bool pose) {
     const AnimatorController* c = m_Controller.Get();
     if (!c || c->States().empty()) return;
     if (m_boundFor.Get() != c) Bind(*c);
@@ -424,8 +453,10 @@ void Animator::Step(float deltaTime) {
                 // its opening) leaves the pose of the time it fired at, not of the frame before: a page
                 // left at 94 % would stay see-through for good. A hidden or swapped one writes nothing.
                 if (life->alive && gameObject().ActiveInHierarchy() && m_Controller.Get() == c &&
-                    m_generation == generation)
-                    Apply(*c);
+                    m_generation == generation) {
+                    if (pose) Pose(*c);
+                    else m_poseOwed = true;
+                }
                 return;
             }
         }
@@ -439,16 +470,19 @@ void Animator::Step(float deltaTime) {
     const bool mayLeave = !s.transitions.empty() || !c->AnyStateTransitions().empty();
     if (!jumped && !m_fading && mayLeave) {
         if (const int transition = FindTransition(*c, t0, m_current.time); transition >= 0) {
+            CatchUp(*c, t0);  // the pose of the frame before, as one shown all along would have it
             Take(*c, transition, life);
             if (stopped()) return;
         }
     }
-    Apply(*c);
+    if (pose) Pose(*c);
+    else m_poseOwed = true;
 }
 
 void Animator::Enter(const AnimatorController& c, int state, HeldLife& life) {
     m_current = {state, 0.0};
     ++m_generation;
+    m_stillPosed = false;
     const AnimatorState& s = c.States()[static_cast<std::size_t>(state)];
     if (s.clip >= 0) FireEvents(c, c.Clips()[static_cast<std::size_t>(s.clip)], s.loop, 0.0, 0.0, true, life);
 }
@@ -684,6 +718,24 @@ void Animator::ApplyDirect(const AnimatorController& c, const AnimationClip& cli
         else
             Write(c, target, curve.channels, value);
     }
+}
+
+void Animator::Pose(const AnimatorController& c) {
+    m_poseOwed = false;
+    if (m_stillPosed) return;
+    Apply(c);
+    if (!m_fading) {
+        const AnimatorState& s = c.States()[static_cast<std::size_t>(m_current.state)];
+        m_stillPosed = s.clip < 0 || c.Clips()[static_cast<std::size_t>(s.clip)].still;
+    }
+}
+
+void Animator::CatchUp(const AnimatorController& c, double time) {
+    if (!m_poseOwed) return;
+    const double now = m_current.time;
+    m_current.time = time;
+    Pose(c);
+    m_current.time = now;
 }
 
 void Animator::Apply(const AnimatorController& c) {

@@ -2,7 +2,9 @@
 // parameters that game code and scene wiring set.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,6 +12,8 @@
 
 #include "platform/anim/animator_controller.hpp"
 #include "platform/core/component.hpp"
+#include "platform/core/transform.hpp"
+#include "platform/reflect/fields.hpp"
 
 namespace platform {
 
@@ -39,9 +43,37 @@ private:
     int m_index = -1;
 };
 
-/// Targets are found, and parameter names looked up, when a controller is first played; every frame
-/// after that works on indices. A disabled animator (or one on an inactive object) keeps its state and
-/// parameters and carries on where it stopped when it is enabled again.
+/// When an animator writes its pose. Time, transitions and events run either way, so an animator that
+/// comes back into view shows the pose of its own time and gameplay hears every event.
+enum class AnimatorCulling : std::uint8_t {
+    AlwaysAnimate,  // "always": every frame (the default)
+    PoseInView,     // "inView": only while its object, grown by the cull radius, overlaps the main camera's view
+};
+
+/// Scene data names the culling "always" or "inView".
+template <>
+struct FieldTraits<AnimatorCulling> {
+    static std::string Kind() { return "\"always\" or \"inView\""; }
+    static void Read(AnimatorCulling& field, const Json& value, ReferenceResolver&);
+    static void Copy(AnimatorCulling& dst, const AnimatorCulling& src, const CloneMap&) { dst = src; }
+    static Json Write(const AnimatorCulling& field);
+    static bool IsSet(const AnimatorCulling&) { return true; }
+};
+
+/// What the main camera shows this frame, as a box about its centre that holds it at any camera turn.
+struct AnimatorView {
+    Vector2 centre;
+    Vector2 half;  // half the width and height
+    bool Overlaps(Vector3 at, float radius) const {
+        return std::fabs(at.x - centre.x) <= half.x + radius && std::fabs(at.y - centre.y) <= half.y + radius;
+    }
+};
+
+/// Storage for a controller is made when the animator wakes with it, and targets are found when it is
+/// first played; every frame after that works on indices and allocates nothing. A disabled animator (or
+/// one on an inactive object) keeps its state and parameters and carries on where it stopped when it is
+/// enabled again. A state whose clip holds one pose is written once each time it is entered (and again
+/// after Rebind or re-enabling), so a still page or face costs nothing while it rests.
 class Animator final : public Component {
 public:
     Animator();
@@ -81,7 +113,19 @@ public:
     /// Finds the animated objects and components again, after children were added or renamed.
     void Rebind();
 
+    AnimatorCulling CullingMode() const { return m_CullingMode; }
+    void SetCullingMode(AnimatorCulling mode) { m_CullingMode = mode; }
+    /// How far from its object, in world units, the pictures this animator moves may reach.
+    float CullRadius() const { return m_CullRadius; }
+    void SetCullRadius(float radius) { m_CullRadius = std::max(0.0f, radius); }
+    /// Whether this frame's pose would be written with the camera showing `view` (none: no camera).
+    bool Poses(const AnimatorView* view) const {
+        return m_CullingMode == AnimatorCulling::AlwaysAnimate || !view ||
+               view->Overlaps(transform().Position(), m_CullRadius);
+    }
+
     void Describe(Fields& fields) override;
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -125,9 +169,11 @@ private:
     };
     using HeldLife = std::shared_ptr<Object::Life>;
 
-    /// One frame: advance, fire events, take a transition, write the pose.
-    void Step(float deltaTime);
+    /// One frame: advance, fire events, take a transition, and write the pose when `pose` is true.
+    void Step(float deltaTime, bool pose = true);
 
+    /// Makes room for what playing `c` needs, so that binding to it later allocates nothing.
+    void Prepare(const AnimatorController& c);
     void Bind(const AnimatorController& c);
     void BindTargets(const AnimatorController& c);
     void EnsureValues(const AnimatorController& c);
@@ -154,12 +200,19 @@ private:
     void Take(const AnimatorController& c, int transition, HeldLife& life);
     void Hold(const AnimatorController& c);
     void Sample(const AnimatorController& c, const Playback& playback, bool toSide);
+    /// Writes the pose unless it is a still one already written; `Apply` writes it in any case.
+    void Pose(const AnimatorController& c);
+    /// Writes a pose skipped out of view as it was at `time` of the playing state, before a state change
+    /// builds on it: what is left unanimated, and a cross-fade's start, are then as if it had been shown.
+    void CatchUp(const AnimatorController& c, double time);
     void Apply(const AnimatorController& c);
     void ApplyDirect(const AnimatorController& c, const AnimationClip& clip, float time);
     void Write(const AnimatorController& c, Target& target, std::uint8_t channels,
                const std::array<float, 4>& value);
 
     Ref<AnimatorController> m_Controller;
+    AnimatorCulling m_CullingMode = AnimatorCulling::AlwaysAnimate;
+    float m_CullRadius = 1;
 
     Ref<const AnimatorController> m_valuesFor;  // the controller m_values were made for
     Ref<const AnimatorController> m_boundFor;   // the controller m_targets were made for
@@ -172,6 +225,8 @@ private:
     Playback m_previous;  // the state being faded out
     bool m_fading = false;
     bool m_listed = false;
+    bool m_stillPosed = false;  // the playing state's still pose is written
+    bool m_poseOwed = false;    // a frame's pose was skipped out of view
     double m_fadeTime = 0;
     double m_fadeDuration = 0;
     std::uint32_t m_generation = 0;  // counts state entries, so that an event's jump is noticed

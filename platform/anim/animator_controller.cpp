@@ -414,6 +414,13 @@ private:
         out.length = length ? *length : last;
         for (std::size_t i = 1; i < out.curves.size(); ++i)
             out.writesDirect = out.writesDirect && out.curves[i - 1].binding < out.curves[i].binding;
+        out.still = std::all_of(out.curves.begin(), out.curves.end(), [](const AnimationCurve& curve) {
+            return std::all_of(curve.keys.begin(), curve.keys.end(), [&](const AnimationKey& key) {
+                for (std::size_t ch = 0; ch < 4; ++ch)
+                    if ((curve.channels & (1u << ch)) && key.value[ch] != curve.keys.front().value[ch]) return false;
+                return true;
+            });
+        });
         for (const AnimationClip& before : m_c.m_clips)
             out.firstCurve += static_cast<std::uint32_t>(before.curves.size());
         m_c.m_clips.push_back(std::move(out));

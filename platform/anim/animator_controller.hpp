@@ -66,6 +66,8 @@
 // A property the playing state does not animate keeps its value. During a cross-fade a property that
 // only one side animates is mixed with the value it had when the cross-fade began; stepped ones switch
 // half-way.
+// A clip whose every curve holds one value is written once each time its state is entered, not every
+// frame: something else may change what it wrote until the state is entered again.
 //
 // Events: at "time" of the clip, the public operation "operation" is called on every component of the
 // animator's object that has it, with "argument" (a boolean, number or string) when given. An event
@@ -176,6 +178,9 @@ struct AnimationClip {
     // Its curves drive distinct bindings in binding order, so without a cross-fade each curve can be
     // written as it is sampled, in the order and with the channels the general path would use.
     bool writesDirect = true;
+    // Every curve holds one value throughout (one key, or keys that agree): the pose is the same at any
+    // time, so an animator writes it once per entry of the state.
+    bool still = false;
     std::uint32_t firstCurve = 0;  // curves of the clips before it: where its curves' state starts
 };
 

@@ -84,29 +84,28 @@ void Transform::SetLocalScale(Vector3 s) {
     Touch();
 }
 
-Affine2D Transform::LocalToWorld() const {
+// The same sums, in the same order, as asking each parent afresh would make, so a cached answer is
+// the fresh one to the bit.
+void Transform::Refresh() const {
     const Affine2D local = Affine2D::Compose(m_localPosition, m_localRotation, m_localScale);
-    return m_parent ? m_parent->LocalToWorld() * local : local;
-}
-
-Vector3 Transform::Position() const {
-    return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition;
+    if (m_parent) {
+        const WorldState& up = m_parent->World();
+        m_world.matrix = up.matrix * local;
+        m_world.rotation = m_localRotation + up.rotation;
+        m_world.scale = {up.scale.x * m_localScale.x, up.scale.y * m_localScale.y, up.scale.z * m_localScale.z};
+        m_world.version = m_version + up.version;
+    } else {
+        m_world = {local, m_localRotation, m_localScale, m_version};
+    }
+    m_stale = false;
 }
 
 void Transform::SetPosition(Vector3 world) {
     SetLocalPosition(m_parent ? m_parent->InverseTransformPoint(world) : world);
 }
 
-float Transform::Rotation() const { return m_localRotation + (m_parent ? m_parent->Rotation() : 0.0f); }
-
 void Transform::SetRotation(float worldDegrees) {
     SetLocalRotation(worldDegrees - (m_parent ? m_parent->Rotation() : 0.0f));
-}
-
-Vector3 Transform::LossyScale() const {
-    if (!m_parent) return m_localScale;
-    const Vector3 p = m_parent->LossyScale();
-    return {p.x * m_localScale.x, p.y * m_localScale.y, p.z * m_localScale.z};
 }
 
 void Transform::SetParent(Transform* parent, bool keepWorld) {
@@ -155,12 +154,6 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
     for (const Transform* t = this; t; t = t->m_parent)
         if (t == &ancestor) return true;
     return false;
-}
-
-std::uint64_t Transform::Version() const {
-    std::uint64_t v = m_version;
-    for (const Transform* t = m_parent; t; t = t->m_parent) v += t->m_version;
-    return v;
 }
 
 }  // namespace platform

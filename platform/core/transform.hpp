@@ -1,4 +1,5 @@
-// Where an object is: local position, z rotation in degrees and scale under a parent.
+// Where an object is: local position, z rotation in degrees and scale under a parent, and where that
+// puts it in the world, kept until it or a transform above it changes.
 #pragma once
 
 #include <string_view>
@@ -37,14 +38,17 @@ public:
     Vector3 LocalScale() const { return m_localScale; }
     void SetLocalScale(Vector3 s);
 
-    Vector3 Position() const;
+    Vector3 Position() const {
+        const Affine2D& m = World().matrix;
+        return {m.tx, m.ty, m.tz};
+    }
     void SetPosition(Vector3 world);
     /// World z rotation in degrees: the sum of the rotations up the hierarchy.
-    float Rotation() const;
+    float Rotation() const { return World().rotation; }
     void SetRotation(float worldDegrees);
-    Vector3 LossyScale() const;
+    Vector3 LossyScale() const { return World().scale; }
 
-    Affine2D LocalToWorld() const;
+    Affine2D LocalToWorld() const { return World().matrix; }
     Vector3 TransformPoint(Vector3 local) const { return LocalToWorld().Apply(local); }
     Vector3 InverseTransformPoint(Vector3 world) const { return LocalToWorld().Inverse().Apply(world); }
 
@@ -59,11 +63,34 @@ public:
     bool IsChildOf(const Transform& ancestor) const;
 
     /// Counts every change of this transform or of one above it; physics uses it to notice moves.
-    std::uint64_t Version() const;
+    std::uint64_t Version() const { return World().version; }
 
 private:
     friend class Scene;
-    void Touch() { ++m_version; }
+    /// What the hierarchy makes of this transform, worked out when first asked after a change.
+    struct WorldState {
+        Affine2D matrix;
+        float rotation = 0;
+        Vector3 scale = Vector3::One();
+        std::uint64_t version = 0;  // this transform's count of changes plus those above it
+    };
+
+    const WorldState& World() const {
+        if (m_stale) Refresh();
+        return m_world;
+    }
+    void Refresh() const;
+    void Touch() {
+        ++m_version;
+        MarkStale();
+    }
+    /// A stale transform's descendants are all stale too (whatever is worked out works out its
+    /// ancestors first), so marking stops at the first one already marked.
+    void MarkStale() {
+        if (m_stale) return;
+        m_stale = true;
+        for (Transform* child : m_children) child->MarkStale();
+    }
 
     GameObject* m_gameObject;
     Transform* m_parent = nullptr;
@@ -72,6 +99,8 @@ private:
     float m_localRotation = 0;
     Vector3 m_localScale = Vector3::One();
     std::uint64_t m_version = 0;
+    mutable WorldState m_world;
+    mutable bool m_stale = true;
 };
 
 }  // namespace platform

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <string_view>
 
 #include "platform/core/engine.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/transform.hpp"
+#include "platform/input/bindings.hpp"
 #include "platform/input/input.hpp"
+#include "platform/input/input_service.hpp"
 #include "platform/reflect/fields.hpp"
 #include "platform/ui/text_cache.hpp"
 #include "platform/ui/ui_button.hpp"
@@ -16,28 +20,36 @@
 namespace platform {
 namespace {
 
-struct Direction {
-    const char* key;
-    const char* pad;
-    Vector2 vector;
+// The keys and controller buttons that move focus, press and go back, looked up by name once: a
+// name lookup is a search through SDL's key names, and these are read every frame.
+struct FocusKeys {
+    struct Direction {
+        InputSource key, pad;
+        Vector2 vector;
+    };
+    Direction directions[4];
+    InputSource confirm[3];
+    InputSource back[2];
 };
-constexpr Direction kDirections[] = {
-    {"Up", "dpup", {0, 1}}, {"Down", "dpdown", {0, -1}}, {"Left", "dpleft", {-1, 0}}, {"Right", "dpright", {1, 0}}};
 
-// An animator moves and scales the widget's object: its local position is a further offset in canvas
-// units, its local scale grows the rectangle about the pivot (and the texts in it).
-UiBox Animated(UiBox box, Vector2 pivot, const Transform& transform, UiWidgetState& state) {
-    const Vector3 p = transform.LocalPosition();
-    const Vector3 k = transform.LocalScale();
-    const float kx = std::abs(k.x), ky = std::abs(k.y);
-    if (kx != 1 || ky != 1) {
-        const float px = box.x + box.w * pivot.x, py = box.y + box.h * pivot.y;
-        box = {px - (px - box.x) * kx, py - (py - box.y) * ky, box.w * kx, box.h * ky};
-        state.scale *= std::min(kx, ky);
-    }
-    box.x += p.x;
-    box.y += p.y;
-    return box;
+InputSource Named(std::string_view name) {
+    // Every name here is SDL's; a source nobody holds stands in should one ever be missing.
+    return ParseInputSource(name).value_or(InputSource{InputSource::Kind::Holder, -1});
+}
+
+const FocusKeys& Keys() {
+    static const FocusKeys keys{
+        {{Named("Up"), Named("pad:dpup"), {0, 1}},
+         {Named("Down"), Named("pad:dpdown"), {0, -1}},
+         {Named("Left"), Named("pad:dpleft"), {-1, 0}},
+         {Named("Right"), Named("pad:dpright"), {1, 0}}},
+        {Named("Return"), Named("Keypad Enter"), Named("pad:a")},
+        {Named("Escape"), Named("pad:b")}};
+    return keys;
+}
+
+bool AnyDown(const InputService& input, std::span<const InputSource> sources) {
+    return std::any_of(sources.begin(), sources.end(), [&](const InputSource& s) { return input.SourceDown(s); });
 }
 
 }  // namespace
@@ -72,56 +84,17 @@ float Canvas::ScaleFor(Vector2 pixels) const {
 void Canvas::Layout(Vector2 pixels) {
     m_pixels = pixels;
     m_scale = ScaleFor(pixels);
-    m_items.clear();
-    const UiBox root{0, 0, pixels.x / m_scale, pixels.y / m_scale};
-    UiWidgetState state;
-    UiGroup* group = gameObject().GetComponent<UiGroup>();
-    bool blocks = true;
-    if (group && group->IsActiveAndEnabled()) {
-        state.alpha = group->Alpha();
-        state.interactable = group->Interactable();
-        blocks = group->BlocksInput();
-    } else {
-        group = nullptr;
-    }
-    Walk(transform(), root, state, blocks, group);
-}
-
-void Canvas::Walk(const Transform& parent, const UiBox& parentBox, UiWidgetState state, bool blocks,
-                  UiGroup* group) {
-    for (const Transform* child : parent.Children()) {
-        GameObject& object = child->gameObject();
-        if (!object.ActiveInHierarchy()) continue;
-        UiWidgetState own = state;
-        bool ownBlocks = blocks;
-        UiGroup* ownGroup = group;
-        if (UiGroup* g = object.GetComponent<UiGroup>(); g && g->IsActiveAndEnabled()) {
-            own.alpha *= g->Alpha();
-            own.interactable = own.interactable && g->Interactable();
-            ownBlocks = ownBlocks && g->BlocksInput();
-            ownGroup = g;
-        }
-        UiWidget* widget = object.GetComponent<UiWidget>();
-        UiBox box = parentBox;
-        if (widget && widget->IsActiveAndEnabled()) {
-            box = Animated(PlaceInParent(parentBox, widget->Anchoring()), widget->Anchoring().pivot, *child, own);
-            UiButton* button = dynamic_cast<UiButton*>(widget);
-            if (button && !(own.interactable && button->Interactable())) button = nullptr;
-            m_items.push_back({widget, box, own, ownBlocks && own.alpha > 0 && widget->CatchesPointer(), ownGroup,
-                               button});
-        }
-        Walk(*child, box, own, ownBlocks, ownGroup);
-    }
+    m_tree.Update(transform(), {0, 0, pixels.x / m_scale, pixels.y / m_scale});
 }
 
 bool Canvas::BoxOf(const UiWidget& widget, UiBox& box) const {
-    for (const Item& item : m_items)
+    for (const Item& item : m_tree.Items())
         if (item.widget == &widget) return box = item.box, true;
     return false;
 }
 
 bool Canvas::StateOf(const UiWidget& widget, UiBox& box, UiWidgetState& state) const {
-    for (const Item& item : m_items)
+    for (const Item& item : m_tree.Items())
         if (item.widget == &widget) return box = item.box, state = item.state, true;
     return false;
 }
@@ -131,13 +104,13 @@ Vector2 Canvas::ToCanvas(Vector2 pixel) const {
 }
 
 const Canvas::Item* Canvas::HitAt(Vector2 point) const {
-    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
+    for (auto it = m_tree.Items().rbegin(); it != m_tree.Items().rend(); ++it)
         if (it->catches && it->box.Contains(point)) return &*it;
     return nullptr;
 }
 
 const Canvas::Item* Canvas::ItemOf(const UiButton* button) const {
-    for (const Item& item : m_items)
+    for (const Item& item : m_tree.Items())
         if (item.widget == button) return &item;
     return nullptr;
 }
@@ -197,41 +170,49 @@ void Canvas::HandlePointers() {
     });
 }
 
-void Canvas::HandleFocus() {
+void Canvas::FindFocusPage() {
     // The page in front is the group of the topmost usable button: focus moves among its buttons only.
+    m_focusVersion = m_tree.Version();
     m_focusBoxes.clear();
     m_focusButtons.clear();
-    UiGroup* page = nullptr;
-    bool havePage = false;
-    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+    m_focusPage = nullptr;
+    m_haveFocusPage = false;
+    const std::vector<Item>& items = m_tree.Items();
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
         if (!it->button || it->state.alpha <= 0) continue;
-        if (!havePage) page = it->group, havePage = true;
-        if (it->group != page) continue;
+        if (!m_haveFocusPage) m_focusPage = it->group, m_haveFocusPage = true;
+        if (it->group != m_focusPage) continue;
         m_focusButtons.push_back(it->button);
         m_focusBoxes.push_back(it->box);
     }
     // In reading order: the first button of the page is the first one authored.
     std::reverse(m_focusButtons.begin(), m_focusButtons.end());
     std::reverse(m_focusBoxes.begin(), m_focusBoxes.end());
+}
+
+void Canvas::HandleFocus() {
+    if (m_focusVersion != m_tree.Version()) FindFocusPage();
     const auto at = std::find(m_focusButtons.begin(), m_focusButtons.end(), m_focus.Get());
     int current = at == m_focusButtons.end() ? -1 : static_cast<int>(at - m_focusButtons.begin());
     if (current < 0) m_focus = nullptr;
 
-    for (const Direction& d : kDirections) {
-        if (!Input::GetKeyDown(d.key) && !Input::GetControllerButtonDown(d.pad)) continue;
+    const InputService* input = InputService::Current();
+    if (!input) return;
+    const FocusKeys& keys = Keys();
+    for (const FocusKeys::Direction& d : keys.directions) {
+        if (!input->SourceDown(d.key) && !input->SourceDown(d.pad)) continue;
         if (m_focusButtons.empty()) break;
         const int next = current < 0 ? 0 : NearestInDirection(m_focusBoxes, current, d.vector);
         if (next >= 0) current = next, m_focus = m_focusButtons[static_cast<std::size_t>(next)];
         break;
     }
-    const bool confirm = Input::GetKeyDown("Return") || Input::GetKeyDown("Keypad Enter") ||
-                         Input::GetControllerButtonDown("a");
-    if (confirm && current >= 0) m_focusButtons[static_cast<std::size_t>(current)]->Click();
-    if (Input::GetKeyDown("Escape") || Input::GetControllerButtonDown("b")) {
+    if (current >= 0 && AnyDown(*input, keys.confirm)) m_focusButtons[static_cast<std::size_t>(current)]->Click();
+    if (AnyDown(*input, keys.back)) {
         // Back goes to the page in front, or to the front group without buttons when there is none.
-        UiGroup* target = havePage ? page : nullptr;
+        UiGroup* target = m_haveFocusPage ? m_focusPage : nullptr;
+        const std::vector<Item>& items = m_tree.Items();
         if (!target)
-            for (auto it = m_items.rbegin(); it != m_items.rend() && !target; ++it)
+            for (auto it = items.rbegin(); it != items.rend() && !target; ++it)
                 if (it->group && it->state.interactable && it->state.alpha > 0) target = it->group;
         if (target) target->Back();
     }
@@ -244,14 +225,16 @@ void Canvas::DrawOverlay(SDL_Renderer* renderer, const PixelRect& area, SpriteTe
     // Again at drawing: animators and late updates may have moved things since Update.
     Layout({static_cast<float>(area.w), static_cast<float>(area.h)});
     const UiDrawContext context{renderer, &textures, m_texts.get(), m_scale, static_cast<float>(area.h)};
-    for (Item& item : m_items) {
+    for (const Item& item : m_tree.Items()) {
         if (item.state.alpha <= 0) continue;
+        // Pressed and focused are this drawing's own: the kept layout serves the next frames too.
+        UiWidgetState state = item.state;
         if (item.button) {
             for (const Press& press : m_presses)
-                if (press.button.Get() == item.button && press.over) item.state.pressed = true;
-            item.state.focused = item.button == m_focus.Get();
+                if (press.button.Get() == item.button && press.over) state.pressed = true;
+            state.focused = item.button == m_focus.Get();
         }
-        item.widget->DrawWidget(context, item.box, item.state);
+        item.widget->DrawWidget(context, item.box, state);
     }
 }
 

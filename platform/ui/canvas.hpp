@@ -11,6 +11,7 @@
 #include "platform/render/render_service.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/ui_button.hpp"
+#include "platform/ui/ui_tree.hpp"
 #include "platform/ui/ui_widget.hpp"
 
 namespace platform {
@@ -34,9 +35,11 @@ public:
     Vector2 ReferenceResolution() const;
     /// Pixels per canvas unit, and the canvas's size in its units, for a drawing area of `pixels`.
     float ScaleFor(Vector2 pixels) const;
-    /// Lays out the widgets for a drawing area of `pixels` (done every frame; tools and tests may ask).
+    /// Brings the widgets' layout up to date for a drawing area of `pixels` (done every frame, and
+    /// again before drawing; tools and tests may ask). Laid out again only when something it reads changed.
     void Layout(Vector2 pixels);
-    /// Where a widget was last laid out, in canvas units; false when it was not (inactive, elsewhere).
+    /// Where a widget was last laid out, in canvas units; false when it was not (inactive, in a group
+    /// faded out entirely, elsewhere).
     bool BoxOf(const UiWidget& widget, UiBox& box) const;
     /// The same with how it was laid out: its groups' alpha and whether it may be used.
     bool StateOf(const UiWidget& widget, UiBox& box, UiWidgetState& state) const;
@@ -54,34 +57,31 @@ public:
     const TextCache* Texts() const { return m_texts.get(); }
 
 private:
-    struct Item {
-        UiWidget* widget;
-        UiBox box;
-        UiWidgetState state;
-        bool catches;      // a pointer press stops here
-        UiGroup* group;    // the nearest group above it, none for the canvas itself
-        UiButton* button;  // when it is one, and usable
-    };
+    using Item = UiTree::Item;
     struct Press {
         int finger;
         Ref<UiButton> button;
         bool over;
     };
 
-    void Walk(const Transform& parent, const UiBox& parentBox, UiWidgetState state, bool blocks, UiGroup* group);
     Vector2 ToCanvas(Vector2 pixel) const;
     const Item* HitAt(Vector2 canvasPoint) const;
     const Item* ItemOf(const UiButton* button) const;
     void HandlePointers();
     void HandleFocus();
+    void FindFocusPage();
 
     Vector2 m_ReferenceResolution{0, 0};
     float m_MatchHeight = 0.5f;
 
     RenderService* m_render = nullptr;
     std::unique_ptr<TextCache> m_texts;
-    std::vector<Item> m_items;
+    UiTree m_tree;
     std::vector<Press> m_presses;
+    // The page in front and its buttons, as of the layout of `m_focusVersion`.
+    std::uint64_t m_focusVersion = 0;
+    UiGroup* m_focusPage = nullptr;
+    bool m_haveFocusPage = false;
     std::vector<UiBox> m_focusBoxes;
     std::vector<UiButton*> m_focusButtons;
     Ref<UiButton> m_focus;

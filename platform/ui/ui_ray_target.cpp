@@ -20,9 +20,20 @@ void UiRayTarget::Awake() {
     if (!m_widget || !m_box) Log("UiRayTarget on " + gameObject().Name() + " needs a widget and a BoxCollider3D");
 }
 
+const Canvas* UiRayTarget::FindCanvas() {
+    // Looked up again only when this object or one above it moved or changed parents (the search
+    // goes through every component up the tree), or while there is none.
+    const std::uint64_t version = transform().Version();
+    const Canvas* canvas = m_canvas.Get();
+    if (canvas && version == m_canvasVersion && transform().IsChildOf(canvas->transform())) return canvas;
+    m_canvas = gameObject().GetComponentInParent<Canvas>();
+    m_canvasVersion = version;
+    return m_canvas.Get();
+}
+
 void UiRayTarget::Update() {
     if (!m_widget || !m_box) return;
-    const Canvas* canvas = gameObject().GetComponentInParent<Canvas>();
+    const Canvas* canvas = FindCanvas();
     const Camera* camera = Camera::Main();
     UiBox box;
     UiWidgetState state;

@@ -2,11 +2,15 @@
 // where the widget is drawn, and switches it off while the widget is hidden or cannot be used.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/component.hpp"
+#include "platform/core/object.hpp"
 
 namespace platform {
 
 class BoxCollider3D;
+class Canvas;
 class UiWidget;
 
 /// The box follows the widget in Update, from the camera and the canvas as the last frame drew them.
@@ -18,9 +22,13 @@ public:
     bool Reachable() const { return m_reachable; }
 
 private:
+    const Canvas* FindCanvas();
+
     UiWidget* m_widget = nullptr;
     BoxCollider3D* m_box = nullptr;
     bool m_reachable = false;
+    Ref<Canvas> m_canvas;
+    std::uint64_t m_canvasVersion = 0;
 };
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include "platform/core/log.hpp"
 #include "platform/reflect/loader.hpp"
 #include "platform/reflect/registry.hpp"
+#include "platform/render/camera.hpp"
 #include "platform/render/sprite.hpp"
 #include "platform/render/tintable.hpp"
 
@@ -653,6 +654,119 @@ TEST_F(AnimatorTest, TheRunnerPoseMatchesItsClipAtEveryFrameWhateverTheSteps) {
         animator->Play("run");  // back to the start: time goes back under the animator's feet
         time = 0;
     }
+}
+
+// ---- Culling and still poses ----
+
+/// The main camera at (x, y), showing x ± 8.9 and y ± 5 about it (size 5, aspect 16:9) unturned.
+GameObject* MainCamera(Scene& scene, float x, float y) {
+    GameObject* camera = scene.CreateObject("Camera");
+    camera->SetTag("MainCamera");
+    camera->AddComponent<Camera>();
+    camera->transform().SetPosition({x, y, -10});
+    return camera;
+}
+
+TEST_F(AnimatorTest, ACulledAnimatorOutOfViewSkipsOnlyItsPoseAndComesBackAsIfShownAllAlong) {
+    GameObject* camera = MainCamera(scene(), 0, 0);
+    Animator* shown = Rig("cull.json", "Shown");
+    Animator* culled = Rig("cull.json", "Culled");
+    culled->SetCullingMode(AnimatorCulling::PoseInView);
+    for (Animator* a : {shown, culled}) {
+        a->transform().SetPosition({100, 0, 0});
+        a->transform().SetLocalRotation(33);
+        a->gameObject().AddComponent<EventProbe>();
+    }
+    auto calls = [](Animator* a) { return a->gameObject().GetComponent<EventProbe>()->calls.size(); };
+    auto sameAsShown = [&] {
+        EXPECT_EQ(culled->CurrentState(), shown->CurrentState());
+        EXPECT_EQ(culled->NormalizedTime(), shown->NormalizedTime());
+        EXPECT_EQ(culled->transform().LocalRotation(), shown->transform().LocalRotation());
+        EXPECT_EQ(culled->transform().LocalPosition(), shown->transform().LocalPosition());
+    };
+
+    Frames(13);  // 1.625 s: two passes' events
+    EXPECT_FLOAT_EQ(culled->transform().LocalRotation(), 33) << "never posed out of view";
+    EXPECT_NE(shown->transform().LocalRotation(), 33);
+    EXPECT_EQ(calls(culled), 2u) << "its events fire out of view";
+    EXPECT_EQ(calls(culled), calls(shown));
+
+    camera->transform().SetPosition({95, 0, -10});
+    Frames(1);
+    sameAsShown();
+
+    // A state left out of view leaves what the next state does not animate as it was when it left.
+    camera->transform().SetPosition({0, 0, -10});
+    Frames(2);
+    for (Animator* a : {shown, culled}) a->SetTrigger("Leave");
+    Frames(3);
+    EXPECT_EQ(culled->CurrentState(), "Slide");
+    camera->transform().SetPosition({95, 0, -10});
+    Frames(1);
+    sameAsShown();
+}
+
+TEST_F(AnimatorTest, ACulledAnimatorPosesWhileItsObjectGrownByItsRadiusOverlapsTheView) {
+    struct Case {
+        float x, y;
+        float cameraTurn;  // degrees
+        float radius;
+        bool posed;
+    };
+    const Case cases[] = {
+        {9.8f, 0, 0, 1, true},     // the view's right edge is at 8.89
+        {-9.8f, 0, 0, 1, true},
+        {10.0f, 0, 0, 1, false},
+        {0, 5.9f, 0, 1, true},     // the top is at 5
+        {0, -6.1f, 0, 1, false},
+        {10.0f, 0, 0, 1.2f, true},
+        {0, 8, 90, 1, true},       // turned a quarter, the view stands upright
+        {9.5f, 0, 90, 1, false},
+        {9.5f, 8, 45, 1, true},    // turned an eighth, its box holds both corners
+    };
+    GameObject* camera = MainCamera(scene(), 0, 0);
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        camera->transform().SetRotation(c.cameraTurn);
+        Animator* a = Rig("cull.json", "Case" + std::to_string(row++));
+        a->SetCullingMode(AnimatorCulling::PoseInView);
+        a->SetCullRadius(c.radius);
+        a->transform().SetPosition({c.x, c.y, 0});
+        a->transform().SetLocalRotation(33);
+        Frames(2);
+        EXPECT_EQ(a->transform().LocalRotation() != 33, c.posed);
+        a->gameObject().SetActive(false);
+    }
+    camera->SetActive(false);
+    Animator* a = Rig("cull.json", "NoCamera");
+    a->SetCullingMode(AnimatorCulling::PoseInView);
+    a->transform().SetPosition({1000, 0, 0});
+    a->transform().SetLocalRotation(33);
+    Frames(2);
+    EXPECT_NE(a->transform().LocalRotation(), 33) << "without a camera nothing is culled";
+}
+
+TEST_F(AnimatorTest, AStillPoseIsWrittenOnceEachTimeItsStateIsEnteredAndAgainAfterReenabling) {
+    Animator* a = Rig("rest.json");
+    Transform& t = a->transform();
+    Frames(2);
+    a->SetTrigger("Rest");
+    Frames(3);  // the 0.25 s cross-fade ends in the third
+    EXPECT_EQ(a->CurrentState(), "Rest");
+    EXPECT_FLOAT_EQ(t.LocalRotation(), 40) << "the cross-fade ends on the still pose";
+    t.SetLocalRotation(7);
+    Frames(3);
+    EXPECT_FLOAT_EQ(t.LocalRotation(), 7) << "a still pose is not written again every frame";
+    a->SetEnabled(false);
+    Frames(1);
+    a->SetEnabled(true);
+    Frames(1);
+    EXPECT_FLOAT_EQ(t.LocalRotation(), 40) << "re-enabled, it writes its pose again";
+    t.SetLocalRotation(7);
+    a->Play("Rest");
+    Frames(1);
+    EXPECT_FLOAT_EQ(t.LocalRotation(), 40) << "entered again, it writes it again";
 }
 
 TEST(AnimatorControllerKeyTimes, CurvesKeyedAtTheSameTimesAreGroupedOnLoad) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +79,26 @@ protected:
         return Add<UiButton>(name, {{0, 0}, {0, 0}, {0.5f, 0.5f}, {200, 100}, {x, y}}, parent);
     }
 
+    /// The red box sprite on `buttons`, stretched to their rectangles, so their looks can be read.
+    void Paint(std::initializer_list<UiButton*> buttons) {
+        std::string error;
+        if (!redBox) redBox = LoadSpriteFile(kSprites + "/box.json", error);
+        ASSERT_TRUE(redBox) << error;
+        for (UiButton* b : buttons) b->SetSprite(redBox.get()), b->SetKeepAspect(false);
+    }
+    /// The red channel of the screenshot at `path`, by pixel; none when it was not written.
+    std::function<int(int, int)> ScreenshotRed(const std::string& path) {
+        EXPECT_TRUE(render->ScreenshotWritten()) << render->ScreenshotError();
+        std::string error;
+        auto image = std::make_shared<std::optional<Image>>(ReadPng(path, error));
+        EXPECT_TRUE(*image) << error;
+        if (!*image) return {};
+        return [image](int x, int y) {
+            const Image& i = **image;
+            return static_cast<int>(i.rgba[(static_cast<std::size_t>(y) * i.width + x) * 4]);
+        };
+    }
+
     void Frame() { engine.RunFrame(); }
     /// One platform event, then a frame to see it.
     void Step(const SDL_Event& event) {
@@ -111,6 +132,7 @@ protected:
     Engine engine{Clock::Fixed(1.0 / 60)};
     RenderService* render = nullptr;
     Canvas* canvas = nullptr;
+    std::unique_ptr<Sprite> redBox;
 };
 
 /// Counts a button's clicks.
@@ -318,21 +340,16 @@ TEST_F(CanvasTest, AnimatorsMoveScaleAndFadeWidgetsThroughTheirTransformAndColou
 TEST_F(CanvasTest, PressedDisabledAndFocusedButtonsLookTheirPart) {
     const test::TempDir dir("ui_looks");
     Start(1280, 720, dir / "looks.png", 3);
-    std::string error;
-    std::unique_ptr<Sprite> box = LoadSpriteFile(kSprites + "/box.json", error);
-    ASSERT_TRUE(box) << error;
     UiButton* buttons[] = {Button("Normal", 200, 360), Button("Pressed", 500, 360), Button("Disabled", 800, 360),
                            Button("Focused", 1100, 360)};
-    for (UiButton* b : buttons) b->SetSprite(box.get()), b->SetKeepAspect(false);
+    Paint({buttons[0], buttons[1], buttons[2], buttons[3]});
     buttons[2]->SetInteractable(false);
     canvas->SetFocus(buttons[3]);
     Frame();
     Send(MouseButtonEvent(true, 500, 360));
     for (int i = 0; i < 3; ++i) Frame();
-    ASSERT_TRUE(render->ScreenshotWritten()) << render->ScreenshotError();
-    const std::optional<Image> image = ReadPng(dir / "looks.png", error);
-    ASSERT_TRUE(image) << error;
-    const auto red = [&](int x, int y) { return image->rgba[(static_cast<std::size_t>(y) * image->width + x) * 4]; };
+    const auto red = ScreenshotRed(dir / "looks.png");
+    ASSERT_TRUE(red);
     EXPECT_EQ(red(200, 360), 255) << "normal";
     EXPECT_NEAR(red(500, 360), 199, 2) << "pressed: darker";
     EXPECT_NEAR(red(800, 360), 84, 3) << "disabled: dim and faded";
@@ -375,6 +392,50 @@ TEST_F(CanvasTest, AnOpaqueImageDrawsAsItsFullyBlendedSelfDoes) {
     EXPECT_NEAR(at(320, 360, 2), 255, 1) << "the middle is the disc's blue";
     EXPECT_NEAR(at(320, 360, 1), 0, 1) << "tinted";
     EXPECT_NEAR(at(155, 195, 0), 230, 1) << "the corner shows the backdrop";
+}
+
+TEST_F(CanvasTest, APressAndAFocusShowOnlyWhileTheyLast) {
+    // The layout is kept from frame to frame; how a button is being used is each drawing's own.
+    const test::TempDir dir("ui_looks_end");
+    Start(1280, 720, dir / "after.png", 5);
+    UiButton* pressed = Button("Pressed", 500, 360);
+    UiButton* focused = Button("Focused", 1100, 360);
+    Paint({pressed, focused});
+    ClickCounter clicks(*pressed);
+    canvas->SetFocus(focused);
+    Frame();
+    Step(MouseButtonEvent(true, 500, 360));
+    Step(MouseButtonEvent(false, 500, 360));
+    ASSERT_EQ(clicks.Count(), 1);
+    canvas->SetFocus(nullptr);
+    for (int i = 0; i < 3; ++i) Frame();
+    const auto red = ScreenshotRed(dir / "after.png");
+    ASSERT_TRUE(red);
+    EXPECT_EQ(red(500, 360), 255) << "released: no longer drawn pressed";
+    EXPECT_EQ(red(1100 - 104, 360), 0) << "focus gone: back to its own size";
+}
+
+TEST_F(CanvasTest, ANewDrawingAreaPlacesTheWidgetsAgain) {
+    Start();
+    // Right-aligned: at 1280 x 720 it spans canvas x 1080..1280.
+    UiButton* button = Add<UiButton>("Edge", {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {200, 100}, {0, 0}});
+    Frame();
+    EXPECT_EQ(canvas->WidgetAt({1200, 360}), button);
+
+    // A square reference: the drawing area becomes 720 x 720 in the middle of the output, the canvas
+    // 1000 x 1000 units at 0.72 pixels each.
+    DisplaySettings square;
+    square.referenceWidth = square.referenceHeight = 1000;
+    DisplaySettings::Set(square);
+    Frame();
+    Frame();
+    ASSERT_EQ(canvas->DrawnPixels(), (Vector2{720, 720}));
+    UiBox box;
+    ASSERT_TRUE(canvas->BoxOf(*button, box));
+    EXPECT_NEAR(box.x, 800, 0.01f);
+    EXPECT_NEAR(box.y, 450, 0.01f);
+    EXPECT_EQ(canvas->WidgetAt({650, 360}), button) << "pixels of the drawing area";
+    EXPECT_EQ(canvas->WidgetAt({560, 360}), nullptr);
 }
 
 /// A start page's look: a title, a red button with a label, on the world's background colour.

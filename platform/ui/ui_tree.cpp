@@ -1,0 +1,173 @@
+#include "platform/ui/ui_tree.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/game_object.hpp"
+#include "platform/core/transform.hpp"
+#include "platform/ui/ui_button.hpp"
+#include "platform/ui/ui_group.hpp"
+
+namespace platform {
+namespace {
+
+// Exactly equal: math's == forgives small differences, and a small move is still a move.
+bool Same(Vector2 a, Vector2 b) { return a.x == b.x && a.y == b.y; }
+bool Same(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool Same(const UiAnchoring& a, const UiAnchoring& b) {
+    return Same(a.anchorMin, b.anchorMin) && Same(a.anchorMax, b.anchorMax) && Same(a.pivot, b.pivot) &&
+           Same(a.size, b.size) && Same(a.offset, b.offset);
+}
+
+// An animator moves and scales the widget's object: its local position is a further offset in canvas
+// units, its local scale grows the rectangle about the pivot (and the texts in it).
+UiBox Animated(UiBox box, Vector2 pivot, Vector3 position, Vector3 scale, UiWidgetState& state) {
+    const float kx = std::abs(scale.x), ky = std::abs(scale.y);
+    if (kx != 1 || ky != 1) {
+        const float px = box.x + box.w * pivot.x, py = box.y + box.h * pivot.y;
+        box = {px - (px - box.x) * kx, py - (py - box.y) * ky, box.w * kx, box.h * ky};
+        state.scale *= std::min(kx, ky);
+    }
+    box.x += position.x;
+    box.y += position.y;
+    return box;
+}
+
+/// A live group whose alpha leaves nothing of its widgets to see.
+bool FadedOut(const UiGroup* group) { return group && group->IsActiveAndEnabled() && group->Alpha() <= 0; }
+
+}  // namespace
+
+bool UiTree::Update(const Transform& root, const UiBox& rootBox) {
+    const Change change = m_nodes.empty() ? Change::Shape : Check(root);
+    if (change == Change::Shape) {
+        m_nodes.clear();
+        m_items.clear();
+        Walk(root, 0);
+    }
+    if (change == Change::Shape || !(rootBox == m_rootBox)) {
+        m_rootBox = rootBox;
+        Layout(0, m_nodes.size());
+    } else if (change == Change::Inputs) {
+        for (const std::uint32_t first : m_changed) Layout(first, m_nodes[first].end);
+    } else {
+        return false;
+    }
+    ++m_version;
+    return true;
+}
+
+// Every node is looked at only once its parent has shown it still among its children, so a kept
+// pointer is followed only while it is known to be live.
+UiTree::Change UiTree::Check(const Transform& root) {
+    m_changed.clear();
+    if (m_nodes.front().transform != &root) return Change::Shape;
+    std::size_t coveredUntil = 0;  // a changed node's subtree is laid out whole
+    for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+        const Node& node = m_nodes[i];
+        const GameObject* object = node.object.Get();
+        if (!object || object->ActiveInHierarchy() != node.active) return Change::Shape;
+        if (!node.active) continue;
+        if (object->Components().size() != node.components) return Change::Shape;
+        // A widget or group gone while another component came keeps the count: its reference tells.
+        const UiGroup* group = node.group.Get();
+        if ((group != nullptr) != node.hasGroup) return Change::Shape;
+        if (group && group->IsActiveAndEnabled() != node.groupLive) return Change::Shape;
+        if (FadedOut(group) != node.hidden) return Change::Shape;
+        if (node.hidden) continue;
+        const std::vector<Transform*>& children = node.transform->Children();
+        if (children.size() != node.children) return Change::Shape;
+        for (std::size_t k = 0, at = i + 1; k < children.size(); ++k, at = m_nodes[at].end)
+            if (children[k] != m_nodes[at].transform) return Change::Shape;
+        const UiWidget* widget = node.widget.Get();
+        if ((widget != nullptr) != node.hasWidget) return Change::Shape;
+        if (widget && widget->IsActiveAndEnabled() != node.widgetLive) return Change::Shape;
+        if (i >= coveredUntil && InputsChanged(node, widget, group)) {
+            m_changed.push_back(static_cast<std::uint32_t>(i));
+            coveredUntil = node.end;
+        }
+    }
+    return m_changed.empty() ? Change::None : Change::Inputs;
+}
+
+bool UiTree::InputsChanged(const Node& node, const UiWidget* widget, const UiGroup* group) const {
+    if (node.groupLive && (group->Alpha() != node.alpha || group->Interactable() != node.groupInteractable ||
+                           group->BlocksInput() != node.groupBlocks))
+        return true;
+    if (node.item == kNoItem) return false;
+    const Transform& t = *node.transform;
+    return !Same(widget->Anchoring(), node.anchoring) || !Same(t.LocalPosition(), node.position) ||
+           !Same(t.LocalScale(), node.scale) || widget->CatchesPointer() != node.widgetCatches ||
+           (node.button && node.button->Interactable() != node.buttonInteractable);
+}
+
+void UiTree::Walk(const Transform& transform, std::uint32_t parent) {
+    const auto index = static_cast<std::uint32_t>(m_nodes.size());
+    GameObject& object = transform.gameObject();
+    Node& node = m_nodes.emplace_back();
+    node.transform = &transform;
+    node.object = &object;
+    node.parent = parent;
+    node.active = object.ActiveInHierarchy();
+    if (node.active) {
+        // The first of each, as GetComponent finds it; whether it is live is the layout's to read.
+        UiGroup* group = object.GetComponent<UiGroup>();
+        node.group = group;
+        node.hasGroup = group != nullptr;
+        node.groupLive = group && group->IsActiveAndEnabled();
+        node.components = static_cast<std::uint32_t>(object.Components().size());
+        node.hidden = FadedOut(group);
+    }
+    if (node.active && !node.hidden) {
+        UiWidget* widget = object.GetComponent<UiWidget>();
+        node.widget = widget;
+        node.button = dynamic_cast<UiButton*>(widget);
+        node.hasWidget = widget != nullptr;
+        node.widgetLive = widget && widget->IsActiveAndEnabled();
+        node.children = static_cast<std::uint32_t>(transform.ChildCount());
+        // The canvas's own widget, if it has one, is not drawn: the canvas is the whole drawing area.
+        if (node.widgetLive && index > 0) {
+            node.item = static_cast<std::uint32_t>(m_items.size());
+            m_items.push_back({widget, {}, {}, false, nullptr, nullptr});
+        }
+        for (const Transform* child : transform.Children()) Walk(*child, index);
+    }
+    m_nodes[index].end = static_cast<std::uint32_t>(m_nodes.size());
+}
+
+void UiTree::Layout(std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+        Node& node = m_nodes[i];
+        if (!node.active || node.hidden) continue;
+        const bool isRoot = i == 0;
+        const Node* above = isRoot ? nullptr : &m_nodes[node.parent];
+        node.box = isRoot ? m_rootBox : above->box;
+        node.state = isRoot ? UiWidgetState{} : above->state;
+        node.blocks = isRoot || above->blocks;
+        node.nearestGroup = isRoot ? nullptr : above->nearestGroup;
+        if (node.groupLive) {
+            UiGroup& group = *node.group.Get();
+            node.alpha = group.Alpha();
+            node.groupInteractable = group.Interactable();
+            node.groupBlocks = group.BlocksInput();
+            node.state.alpha *= node.alpha;
+            node.state.interactable = node.state.interactable && node.groupInteractable;
+            node.blocks = node.blocks && node.groupBlocks;
+            node.nearestGroup = &group;
+        }
+        if (node.item == kNoItem) continue;
+        UiWidget& widget = *node.widget.Get();
+        node.anchoring = widget.Anchoring();
+        node.position = node.transform->LocalPosition();
+        node.scale = node.transform->LocalScale();
+        node.widgetCatches = widget.CatchesPointer();
+        node.buttonInteractable = node.button && node.button->Interactable();
+        node.box = Animated(PlaceInParent(node.box, node.anchoring), node.anchoring.pivot, node.position, node.scale,
+                            node.state);
+        UiButton* usable = node.state.interactable && node.buttonInteractable ? node.button : nullptr;
+        m_items[node.item] = {&widget, node.box, node.state, node.blocks && node.state.alpha > 0 && node.widgetCatches,
+                              node.nearestGroup, usable};
+    }
+}
+
+}  // namespace platform

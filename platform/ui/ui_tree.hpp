@@ -1,0 +1,89 @@
+// The widgets below a canvas, laid out and kept from frame to frame: the tree is walked (and each
+// object's widget, group and button found) only when its shape changes, and laid out only when
+// something the layout reads changes, so a frame in which the interface stands still costs a check.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/object.hpp"
+#include "platform/ui/layout.hpp"
+#include "platform/ui/ui_widget.hpp"
+
+namespace platform {
+
+class GameObject;
+class Transform;
+class UiButton;
+class UiGroup;
+
+class UiTree {
+public:
+    /// A widget as laid out, in drawing order (parents before children, siblings in order).
+    struct Item {
+        UiWidget* widget;
+        UiBox box;
+        UiWidgetState state;
+        bool catches;      // a pointer press stops here
+        UiGroup* group;    // the nearest group above it, none for the canvas itself
+        UiButton* button;  // when it is one, and usable
+    };
+
+    /// Brings the layout of the objects below `root` up to date for a canvas of `rootBox` (in canvas
+    /// units); true when it was laid out again (whole, or only below the objects whose values
+    /// changed), false when the kept items still hold.
+    bool Update(const Transform& root, const UiBox& rootBox);
+    const std::vector<Item>& Items() const { return m_items; }
+    /// Counts the layouts made: what was worked out from the items is stale when it differs.
+    std::uint64_t Version() const { return m_version; }
+
+private:
+    /// One object of the tree as the last walk found it, and what the last layout read of it. The
+    /// children of an inactive object, or of a group faded out entirely, are not kept: nothing of
+    /// theirs is drawn, caught or focused, and they are walked again when it wakes or shows.
+    struct Node {
+        const Transform* transform = nullptr;
+        Ref<GameObject> object;  // the address alone could be a new object's
+        Ref<UiWidget> widget;    // the object's first widget, live or not
+        Ref<UiGroup> group;      // its first group, live or not
+        UiButton* button = nullptr;
+        std::uint32_t parent = 0;  // the node of its parent (the root's is itself)
+        std::uint32_t end = 0;     // one past the last node of its subtree
+        std::uint32_t children = 0;
+        std::uint32_t components = 0;
+        std::uint32_t item = kNoItem;  // its place among the items, when it draws
+        bool active = false;
+        bool hidden = false;  // active, but its group is faded out entirely
+        bool hasWidget = false, hasGroup = false;
+        bool widgetLive = false;
+        bool groupLive = false;
+        // Read by the last layout.
+        UiAnchoring anchoring;
+        Vector3 position, scale;
+        bool buttonInteractable = false, widgetCatches = false;
+        float alpha = 1;
+        bool groupInteractable = true, groupBlocks = true;
+        // Laid out: what its children are placed in and inherit.
+        UiBox box;
+        UiWidgetState state;
+        bool blocks = true;
+        UiGroup* nearestGroup = nullptr;
+    };
+    enum class Change { None, Inputs, Shape };
+    static constexpr std::uint32_t kNoItem = ~std::uint32_t{0};
+
+    /// Finds a new shape, or else lists in `m_changed` the first nodes of the subtrees whose values changed.
+    Change Check(const Transform& root);
+    bool InputsChanged(const Node& node, const UiWidget* widget, const UiGroup* group) const;
+    void Walk(const Transform& transform, std::uint32_t parent);
+    /// Lays out nodes [from, to): their parents' are laid out already.
+    void Layout(std::size_t from, std::size_t to);
+
+    std::vector<Node> m_nodes;
+    std::vector<Item> m_items;
+    std::vector<std::uint32_t> m_changed;
+    UiBox m_rootBox;
+    std::uint64_t m_version = 0;
+};
+
+}  // namespace platform
