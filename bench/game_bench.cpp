@@ -60,29 +60,25 @@ double Median(std::vector<double> v) {
 
 void BM_GameFrameAgainstBareWorldStep(benchmark::State& state) {
     Game g(false);
-    auto* runner = dynamic_cast<Tolvane::Characters::RunnerCharacter*>(g.game->MainCharacter());
-    const platform::Vector3 at = runner->transform().Position();
-    bench::BareWorld bare(platform::Physics2DService::Current()->GetWorld()->Box2DWorld(), {at.x, at.y},
-                   runner->CurrentRunSpeed());
-    if (!bare.HasRunner()) {
-        state.SkipWithError("the runner's body was not found in the game's world");
-        return;
-    }
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> frames, steps, ratios;
+    const Tolvane::Characters::Character* runner = g.game->MainCharacter();
+    std::vector<double> frames, steps, ratios, moves, box2d;
     for (auto _ : state) {
         constexpr int kBatch = 100;
-        if (g.KeepRunning()) bare.Restart();
-        const auto t0 = Clock::now();
-        for (int i = 0; i < kBatch; ++i) g.engine.RunFrame();
-        const auto t1 = Clock::now();
-        for (int i = 0; i < kBatch; ++i) bare.Step();
-        const auto t2 = Clock::now();
-        // A batch with a death also steps the ragdoll, which the bare world does not have: left out.
-        if (runner->IsDead()) continue;
-        frames.push_back(std::chrono::duration<double>(t1 - t0).count() / kBatch);
-        steps.push_back(std::chrono::duration<double>(t2 - t1).count() / kBatch);
+        // A restart moves the runner's body at the next step: the copy is made once it stands there.
+        if (g.KeepRunning())
+            for (int i = 0; i < 10; ++i) g.engine.RunFrame();
+        const platform::Vector3 at = runner->transform().Position();
+        // The copy is made again before every batch: the generator adds and removes pieces.
+        const bench::Batch batch = bench::TimeBatch(*platform::Physics2DService::Current()->GetWorld(), {at.x, at.y},
+                                                    [&] { for (int i = 0; i < kBatch; ++i) g.engine.RunFrame(); });
+        if (!batch.runnerFound) return state.SkipWithError("the runner's body was not found in the game's world");
+        // A batch with a death also steps the ragdoll, which the copy does not have: left out.
+        if (runner->IsDead() || batch.steps == 0) continue;
+        frames.push_back(batch.gameSeconds / kBatch);
+        steps.push_back(batch.bareSeconds / static_cast<double>(batch.steps));
         ratios.push_back(frames.back() / steps.back());
+        moves.push_back(static_cast<double>(batch.moves) / static_cast<double>(batch.steps));
+        box2d.push_back(batch.gameBox2dSeconds / static_cast<double>(batch.steps));
     }
     if (frames.empty()) {
         state.SkipWithError("the runner died in every batch");
@@ -93,29 +89,41 @@ void BM_GameFrameAgainstBareWorldStep(benchmark::State& state) {
     // Each batch of frames is set against the bare steps right after it, so both see the same machine.
     state.counters["frame_over_step"] = Median(ratios);
     state.counters["batches_alive"] = static_cast<double>(frames.size());
+    // The runner's velocity and the bodies the game moved, replayed on the copy before each step.
+    state.counters["moves_per_step"] = Median(moves);
+    // The game's own b2World::Step, set against the copy's: what our layer adds inside the library's step.
+    state.counters["game_box2d_step_us"] = Median(box2d) * 1e6;
 }
 BENCHMARK(BM_GameFrameAgainstBareWorldStep)->Iterations(100)->Unit(benchmark::kMillisecond);
 
-/// A steady frame is one of running: the frames of a death (its routines, the ragdoll) and of a restart
-/// are events, not the steady state, and are left out of the count.
+/// A steady frame is one of running: the frames of a death (its routines, the ragdoll), of a restart and
+/// those that place or remove a piece (copies are made and destroyed then) are events, not the steady
+/// state, and are left out of the count.
 void BM_MainSceneSteadyFrameAllocations(benchmark::State& state) {
     Game g(false);
+    const bench::PieceChanges pieces;
     const Tolvane::Characters::Character* runner = g.game->MainCharacter();
-    long long allocations = 0, frames = 0;
+    long long allocations = 0, frames = 0, placing = 0;
     for (auto _ : state) {
         constexpr int kBatch = 200;
         g.KeepRunning();
         // A restart finishes a tenth of a second later (the runner's second reset): 10 frames settle it.
         for (int i = 0; i < 10; ++i) g.engine.RunFrame();
         for (int i = 0; i < kBatch && !runner->IsDead(); ++i) {
+            const long long changes = pieces.Count();
             const long long before = g_allocations.load();
             g.engine.RunFrame();
             if (runner->IsDead()) break;
+            if (pieces.Count() != changes) {
+                ++placing;
+                continue;
+            }
             allocations += g_allocations.load() - before;
             ++frames;
         }
     }
     state.counters["steady_frames"] = static_cast<double>(frames);
+    state.counters["placing_frames"] = static_cast<double>(placing);
     state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
 }
 BENCHMARK(BM_MainSceneSteadyFrameAllocations)->Iterations(20)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 // services, and a run started past the second character's opening wait.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/reflect/loader.hpp"
 #include "platform/render/render_service.hpp"
+#include "terrain/terrain_generator.hpp"
 
 namespace bench {
 
@@ -59,5 +61,30 @@ inline void StartRun(platform::Engine& engine, Tolvane::GameManager& game) {
     while (game.isZibboIsMoving() && engine.GetClock().frameCount < 3000) engine.RunFrame();
     for (int i = 0; i < 30; ++i) engine.RunFrame();
 }
+
+/// Counts the pieces the terrain generator places and removes, background ones included: frames that
+/// change the count are events, not the quiet frames allocation counts are about.
+class PieceChanges {
+public:
+    PieceChanges() {
+        for (auto* event : Events()) event->Subscribe(Handler(&Counted));
+    }
+    ~PieceChanges() {
+        for (auto* event : Events()) event->Unsubscribe(Handler(&Counted));
+    }
+    PieceChanges(const PieceChanges&) = delete;
+    PieceChanges& operator=(const PieceChanges&) = delete;
+    long long Count() const { return s_changes; }
+
+private:
+    using Handler = platform::Handler<const std::string&, float>;
+    static std::array<platform::Event<const std::string&, float>*, 4> Events() {
+        using Generator = Tolvane::TerrainGeneration::TerrainGenerator;
+        return {&Generator::OnBlockCreated, &Generator::OnBlockRemoved, &Generator::OnBackgroundBlockCreated,
+                &Generator::OnBackgroundBlockRemoved};
+    }
+    static void Counted(const std::string&, float) { ++s_changes; }
+    static inline long long s_changes = 0;
+};
 
 }  // namespace bench

@@ -150,30 +150,31 @@ BENCHMARK(BM_InstantiateLargestPiece)->Iterations(200)->Unit(benchmark::kMicrose
 void BM_AutoplayFrameAgainstBareStep(benchmark::State& state) {
     Game g(true);
     if (!g.generator) return state.SkipWithError("the main scene has no terrain generator");
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> frames, steps, ratios;
+    std::vector<double> frames, steps, ratios, moves, box2d;
     for (auto _ : state) {
         constexpr int kBatch = 100;
         if (g.Runner()->IsDead()) g.NewRun();
         const platform::Vector3 at = g.Runner()->transform().Position();
-        // Made again before every batch: the generator adds and removes pieces.
-        bench::BareWorld bare(platform::Physics2DService::Current()->GetWorld()->Box2DWorld(), {at.x, at.y},
-                       g.Runner()->Rigidbody2D()->Velocity().x);
-        const auto t0 = Clock::now();
-        for (int i = 0; i < kBatch; ++i) g.engine.RunFrame();
-        const auto t1 = Clock::now();
-        for (int i = 0; i < kBatch; ++i) bare.Step();
-        const auto t2 = Clock::now();
-        if (g.Runner()->IsDead()) continue;  // a death steps a ragdoll the bare world does not have
-        frames.push_back(std::chrono::duration<double>(t1 - t0).count() / kBatch);
-        steps.push_back(std::chrono::duration<double>(t2 - t1).count() / kBatch);
+        // The copy is made again before every batch: the generator adds and removes pieces.
+        const bench::Batch batch = bench::TimeBatch(*platform::Physics2DService::Current()->GetWorld(), {at.x, at.y},
+                                                    [&] { for (int i = 0; i < kBatch; ++i) g.engine.RunFrame(); });
+        if (!batch.runnerFound) return state.SkipWithError("the runner's body was not found in the game's world");
+        if (g.Runner()->IsDead() || batch.steps == 0) continue;  // a death steps a ragdoll the copy does not have
+        frames.push_back(batch.gameSeconds / kBatch);
+        steps.push_back(batch.bareSeconds / static_cast<double>(batch.steps));
         ratios.push_back(frames.back() / steps.back());
+        moves.push_back(static_cast<double>(batch.moves) / static_cast<double>(batch.steps));
+        box2d.push_back(batch.gameBox2dSeconds / static_cast<double>(batch.steps));
     }
     state.counters["game_frame_us"] = Median(frames) * 1e6;
     state.counters["frames_per_s"] = frames.empty() ? 0 : 1 / Median(frames);
     state.counters["bare_step_us"] = Median(steps) * 1e6;
     state.counters["frame_over_step"] = Median(ratios);
     state.counters["batches_alive"] = static_cast<double>(frames.size());
+    // The runner's velocity and the bodies the game moved, replayed on the copy before each step.
+    state.counters["moves_per_step"] = Median(moves);
+    // The game's own b2World::Step, set against the copy's: what our layer adds inside the library's step.
+    state.counters["game_box2d_step_us"] = Median(box2d) * 1e6;
 }
 BENCHMARK(BM_AutoplayFrameAgainstBareStep)->Iterations(300)->Unit(benchmark::kMillisecond);
 

@@ -72,6 +72,23 @@ void AutoPlayer::PressOnPages(double now) {
         input->TapKey(++m_pageKeys % 3 == 0 ? focusFirst : confirm);
 }
 
+bool AutoPlayer::IsEnemy(const platform::Collider2D& collider) {
+    const platform::Object::Life* life = collider.LifeToken().get();
+    const auto same = [&](const Known& k) { return k.collider == &collider && k.life.get() == life; };
+    // The query walks the world in much the same order every frame: the next one is most likely it.
+    std::size_t at = m_knownHint;
+    if (at >= m_known.size() || !same(m_known[at]))
+        at = static_cast<std::size_t>(std::find_if(m_known.begin(), m_known.end(), same) - m_known.begin());
+    if (at < m_known.size()) {
+        m_knownNext.push_back(std::move(m_known[at]));
+        m_knownHint = at + 1;
+    } else {
+        m_knownNext.push_back({&collider, collider.LifeToken(),
+                               collider.gameObject().GetComponentInParent<Enemies::Enemy>() != nullptr});
+    }
+    return m_knownNext.back().enemy;
+}
+
 void AutoPlayer::Look(float back, float end, float bottom, float top, double now) {
     std::swap(m_before, m_enemies);
     m_enemies.clear();
@@ -79,14 +96,14 @@ void AutoPlayer::Look(float back, float end, float bottom, float top, double now
     if (top <= bottom || end <= back) return;
     platform::Physics2D::OverlapBox({(back + end) / 2, (bottom + top) / 2}, {end - back, top - bottom}, 0, m_hits);
     const double elapsed = now - m_lookedAt;
-    for (const auto& ref : m_hits) {
-        const platform::Collider2D* collider = ref.Get();
-        if (!collider) continue;
+    m_knownNext.clear();
+    m_knownHint = 0;
+    for (const platform::Collider2D* collider : m_hits) {
         const platform::GameObject& object = collider->gameObject();
-        Seen seen{collider, collider->Bounds(), {}};
         if (object.CompareTag(Utilities::GroundCheck::GROUND_TAG) && !collider->IsTrigger()) {
-            m_ground.push_back(seen);
-        } else if (object.GetComponentInParent<Enemies::Enemy>()) {
+            m_ground.push_back({collider, collider->Bounds(), {}});
+        } else if (IsEnemy(*collider)) {
+            Seen seen{collider, collider->Bounds(), {}};
             // Motion is what the eye sees between two looks, whatever moves the thing.
             const auto before = std::find_if(m_before.begin(), m_before.end(), [&](const Seen& s) { return s.collider == collider; });
             if (before != m_before.end() && elapsed > 0)
@@ -94,51 +111,75 @@ void AutoPlayer::Look(float back, float end, float bottom, float top, double now
             m_enemies.push_back(seen);
         }
     }
+    // What was seen before and not now is forgotten.
+    std::swap(m_known, m_knownNext);
+    m_knownNext.clear();
     m_lookedAt = now;
 }
 
-float AutoPlayer::Survives(const Runner& r, bool grounded, float vy, float jumpAt, float horizon) const {
-    float x = r.x, feet = r.feet, v = grounded ? 0 : vy;
-    bool onGround = grounded, jumped = jumpAt < 0;
-    for (float t = 0; t < horizon; t += kStep) {
-        if (!jumped && t >= jumpAt) {
-            jumped = true;
-            if (!onGround) return t;  // a press in the air does nothing: not a plan at all
-            v = r.jump, onGround = false;
-        }
-        x += r.speed * kStep;
-        const float left = x - r.halfWidth, right = x + r.halfWidth;
-        // Running, the feet walk up a small rise; in the air, ground above them is a wall.
-        const float rise = onGround ? kStepHeight : kAirRise;
-        const float wide = onGround ? 0 : kAirWidth;
-        const float foot = r.halfWidth * kFootShare;
-        float below = -std::numeric_limits<float>::infinity();
-        for (const Seen& g : m_ground) {
-            if (g.box.max.x <= left - wide || g.box.min.x >= right + wide) continue;
-            if (g.box.max.y > feet + rise) {
-                if (g.box.min.y < feet + r.height) return t;  // a wall: the runner stops against it
-            } else if (g.box.max.x > x - foot && g.box.min.x < x + foot) {
-                below = std::max(below, g.box.max.y);
-            }
-        }
-        if (onGround && below < feet - kStepHeight) onGround = false, v = 0;
-        if (onGround) {
-            feet = below;
-        } else {
-            v -= r.gravity * kStep;
-            feet += v * kStep;
-            if (v <= 0 && feet <= below) feet = below, onGround = true, v = 0;
-        }
-        if (feet < kDeathLine) return t;
-        const platform::Bounds2D body{{left, feet}, {right, feet + r.height}};
-        const float ahead = std::min(t, kForesight);
-        for (const Seen& e : m_enemies) {
-            const platform::Vector2 shift = e.velocity * ahead;
-            const platform::Bounds2D box{{e.box.min.x + shift.x + kCorner, e.box.min.y + shift.y + kCorner},
-                                         {e.box.max.x + shift.x - kCorner, e.box.max.y + shift.y - kCorner}};
-            if (box.Intersects(body)) return t;
+bool AutoPlayer::Advance(const Runner& r, State& s) const {
+    s.x += r.speed * kStep;
+    const float left = s.x - r.halfWidth, right = s.x + r.halfWidth;
+    // Running, the feet walk up a small rise; in the air, ground above them is a wall.
+    const float rise = s.onGround ? kStepHeight : kAirRise;
+    const float wide = s.onGround ? 0 : kAirWidth;
+    const float foot = r.halfWidth * kFootShare;
+    float below = -std::numeric_limits<float>::infinity();
+    // The ground is in order of its left ends: past the first that starts beyond the runner, none reach it.
+    for (const Seen& g : m_ground) {
+        if (g.box.min.x >= right + wide) break;
+        if (g.box.max.x <= left - wide) continue;
+        if (g.box.max.y > s.feet + rise) {
+            if (g.box.min.y < s.feet + r.height) return false;  // a wall: the runner stops against it
+        } else if (g.box.max.x > s.x - foot && g.box.min.x < s.x + foot) {
+            below = std::max(below, g.box.max.y);
         }
     }
+    if (s.onGround && below < s.feet - kStepHeight) s.onGround = false, s.v = 0;
+    if (s.onGround) {
+        s.feet = below;
+    } else {
+        s.v -= r.gravity * kStep;
+        s.feet += s.v * kStep;
+        if (s.v <= 0 && s.feet <= below) s.feet = below, s.onGround = true, s.v = 0;
+    }
+    if (s.feet < kDeathLine) return false;
+    const platform::Bounds2D body{{left, s.feet}, {right, s.feet + r.height}};
+    const float ahead = std::min(s.t, kForesight);
+    for (const Seen& e : m_enemies) {
+        const platform::Vector2 shift = e.velocity * ahead;
+        const platform::Bounds2D box{{e.box.min.x + shift.x + kCorner, e.box.min.y + shift.y + kCorner},
+                                     {e.box.max.x + shift.x - kCorner, e.box.max.y + shift.y - kCorner}};
+        if (box.Intersects(body)) return false;
+    }
+    s.t += kStep;
+    return true;
+}
+
+float AutoPlayer::Coast(const Runner& r, bool grounded, float vy, float horizon) {
+    m_coast.clear();
+    State s{0, r.x, r.feet, grounded ? 0 : vy, grounded};
+    m_coastLives = horizon;
+    while (s.t < horizon) {
+        m_coast.push_back(s);
+        if (!Advance(r, s)) {
+            m_coastLives = s.t;
+            break;
+        }
+    }
+    return m_coastLives;
+}
+
+float AutoPlayer::Survives(const Runner& r, float jumpAt, float horizon) const {
+    // Until the press the runner goes as it coasts; a press it never reaches alive changes nothing.
+    const auto press = std::find_if(m_coast.begin(), m_coast.end(), [jumpAt](const State& c) { return c.t >= jumpAt; });
+    if (press == m_coast.end()) return m_coastLives;
+    State s = *press;
+    if (!s.onGround) return s.t;  // a press in the air does nothing: not a plan at all
+    s.v = r.jump, s.onGround = false;
+    do {
+        if (!Advance(r, s)) return s.t;
+    } while (s.t < horizon);
     return horizon;
 }
 
@@ -189,22 +230,28 @@ void AutoPlayer::Update() {
     // What lies beyond the view is unknown; the runner is imagined to go on at the height it is.
     if (end < box.max.x + speed * horizon) m_ground.push_back({nullptr, {{end, box.min.y - 1}, {end + 1000, box.min.y}}, {}});
 
+    std::sort(m_ground.begin(), m_ground.end(), [](const Seen& a, const Seen& b) { return a.box.min.x < b.box.min.x; });
+
     const Runner r{(box.min.x + box.max.x) / 2, box.min.y, (box.max.x - box.min.x) / 2, box.max.y - box.min.y,
                    speed, runner->JumpStrength(), gravity};
-    const float vy = velocity.y;
-    if (Survives(r, grounded, vy, -1, horizon) >= horizon) return;
-    const float jumpNow = Survives(r, grounded, vy, m_ReactionTime, horizon);
+    const float none = Coast(r, grounded, velocity.y, horizon);
+    if (none >= horizon) return;
+    const float jumpNow = Survives(r, m_ReactionTime, horizon);
     if (jumpNow <= 0) return;
-    float laterBest = 0;
-    int laterGood = 0;
-    for (int k = 1; m_ReactionTime + k * kPlanFrames * kStep < horizon - airTime / 2; ++k) {
-        const float s = Survives(r, grounded, vy, m_ReactionTime + k * kPlanFrames * kStep, horizon);
-        laterBest = std::max(laterBest, s);
-        if (s >= horizon && laterGood == k - 1) ++laterGood;
+    const auto later = [&](int k) { return m_ReactionTime + k * kPlanFrames * kStep; };
+    const auto laterFits = [&](int k) { return later(k) < horizon - airTime / 2; };
+    bool press = false;
+    if (jumpNow >= horizon) {
+        // A jump that does is put off while kSlack later ones in a row would still do as well.
+        int laterGood = 0;
+        for (int k = 1; laterGood < kSlack && laterFits(k) && Survives(r, later(k), horizon) >= horizon; ++k) ++laterGood;
+        press = laterGood < kSlack;
+    } else {
+        // No jump does: the one that lives longest, when none later lives as long and it beats running on.
+        press = jumpNow > none;
+        for (int k = 1; press && laterFits(k); ++k) press = Survives(r, later(k), horizon) < jumpNow;
     }
-    const bool last = jumpNow >= horizon && laterGood < kSlack;
-    const bool best = jumpNow > laterBest && jumpNow > Survives(r, grounded, vy, -1, horizon);
-    if (last || best) m_pressAt = now + m_ReactionTime;
+    if (press) m_pressAt = now + m_ReactionTime;
 }
 
 }  // namespace Tolvane

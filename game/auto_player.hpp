@@ -5,6 +5,7 @@
 // page, and counts its runs.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/core/component.hpp"
@@ -40,17 +41,40 @@ private:
     void PressOnPages(double now);
     /// What the view shows from the runner's back to `end`: ground and enemies, with their motion.
     void Look(float back, float end, float bottom, float top, double now);
-    /// Ground under the runner's width at x: the highest top no higher than `reach` above `feet`.
+    /// Whether a collider seen now is part of a hazard, remembered from the last look when it was seen then.
+    bool IsEnemy(const platform::Collider2D& collider);
+    /// The imagined runner: ground under the runner's width at x, its size, speed and jump.
     struct Runner {
         float x, feet, halfWidth, height, speed, jump, gravity;
     };
-    /// Seconds the runner lives, up to `horizon`, when it jumps at `jumpAt` (or never, when negative).
-    float Survives(const Runner& runner, bool grounded, float vy, float jumpAt, float horizon) const;
+    /// Where the imagined runner is at the start of a frame of the plan.
+    struct State {
+        float t, x, feet, v;
+        bool onGround;
+    };
+    /// One imagined frame from `s` at time s.t; false when the runner dies or is stopped in it.
+    bool Advance(const Runner& r, State& s) const;
+    /// Imagines the runner going on without a jump, keeping where it is at each frame; the seconds it lives.
+    float Coast(const Runner& r, bool grounded, float vy, float horizon);
+    /// Seconds the runner lives, up to `horizon`, when it jumps at `jumpAt`: the frames before the jump
+    /// are those of the last Coast.
+    float Survives(const Runner& r, float jumpAt, float horizon) const;
 
-    std::vector<platform::Ref<platform::Collider2D>> m_hits;
+    std::vector<platform::Collider2D*> m_hits;
     std::vector<Seen> m_ground;
     std::vector<Seen> m_enemies;
     std::vector<Seen> m_before;  // the enemies of the last look, to see how they move
+    /// A collider seen, whether it is a hazard's, and its life (held, so the same life is the same collider).
+    struct Known {
+        const platform::Collider2D* collider = nullptr;
+        std::shared_ptr<platform::Object::Life> life;
+        bool enemy = false;
+    };
+    std::vector<Known> m_known;      // of the last look, in the order the query gave them
+    std::vector<Known> m_knownNext;  // being made by this look
+    std::size_t m_knownHint = 0;     // where the next collider of this look most likely is in m_known
+    std::vector<State> m_coast;      // the frames of the last Coast
+    float m_coastLives = 0;
     double m_lookedAt = -1;
     double m_pressAt = -1;  // a decided press not yet made, by the unscaled clock
     bool m_Pressed = false;

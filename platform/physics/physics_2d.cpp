@@ -131,8 +131,10 @@ void Physics2D::Raycasts(std::span<const Vector2> origins, Vector2 direction, fl
     for (RaycastHit2D& hit : hits) hit = {};
 }
 
-void Physics2D::OverlapCircle(Vector2 centre, float radius, std::vector<Ref<Collider2D>>& results,
-                              std::uint32_t layerMask) {
+namespace {
+
+template <class Result>
+void OverlapCircleInto(Vector2 centre, float radius, std::vector<Result>& results, std::uint32_t layerMask) {
     results.clear();
     physics_detail::World* world = QueryWorld();
     if (!world || !std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(radius) || !(radius > 0))
@@ -144,8 +146,8 @@ void Physics2D::OverlapCircle(Vector2 centre, float radius, std::vector<Ref<Coll
     world->OverlapShape(circle, xf, layerMask, results);
 }
 
-void Physics2D::OverlapBox(Vector2 centre, Vector2 size, float angle, std::vector<Ref<Collider2D>>& results,
-                           std::uint32_t layerMask) {
+template <class Result>
+void OverlapBoxInto(Vector2 centre, Vector2 size, float angle, std::vector<Result>& results, std::uint32_t layerMask) {
     results.clear();
     physics_detail::World* world = QueryWorld();
     if (!world || !std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(angle) ||
@@ -157,6 +159,28 @@ void Physics2D::OverlapBox(Vector2 centre, Vector2 size, float angle, std::vecto
     b2Transform xf;
     xf.Set(ToB2(centre), angle * physics_detail::kRadiansPerDegree);
     world->OverlapShape(box, xf, layerMask, results);
+}
+
+}  // namespace
+
+void Physics2D::OverlapCircle(Vector2 centre, float radius, std::vector<Ref<Collider2D>>& results,
+                              std::uint32_t layerMask) {
+    OverlapCircleInto(centre, radius, results, layerMask);
+}
+
+void Physics2D::OverlapCircle(Vector2 centre, float radius, std::vector<Collider2D*>& results,
+                              std::uint32_t layerMask) {
+    OverlapCircleInto(centre, radius, results, layerMask);
+}
+
+void Physics2D::OverlapBox(Vector2 centre, Vector2 size, float angle, std::vector<Ref<Collider2D>>& results,
+                           std::uint32_t layerMask) {
+    OverlapBoxInto(centre, size, angle, results, layerMask);
+}
+
+void Physics2D::OverlapBox(Vector2 centre, Vector2 size, float angle, std::vector<Collider2D*>& results,
+                           std::uint32_t layerMask) {
+    OverlapBoxInto(centre, size, angle, results, layerMask);
 }
 
 std::vector<Ref<Collider2D>> Physics2D::OverlapCircleAll(Vector2 centre, float radius, std::uint32_t layerMask) {

@@ -61,6 +61,12 @@ public:
                               std::uint32_t layerMask = kAllLayers);
     static void OverlapBox(Vector2 centre, Vector2 size, float angle, std::vector<Ref<Collider2D>>& results,
                            std::uint32_t layerMask = kAllLayers);
+    /// As above, as plain pointers: for a caller that reads them at once, before anything is destroyed,
+    /// and would rather not count references to every collider it is shown.
+    static void OverlapCircle(Vector2 centre, float radius, std::vector<Collider2D*>& results,
+                              std::uint32_t layerMask = kAllLayers);
+    static void OverlapBox(Vector2 centre, Vector2 size, float angle, std::vector<Collider2D*>& results,
+                           std::uint32_t layerMask = kAllLayers);
 
     /// Stops (or lets again) two colliders touching. Contacts they have end at the next step.
     static void IgnoreCollision(Collider2D& a, Collider2D& b, bool ignore = true);

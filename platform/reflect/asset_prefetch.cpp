@@ -1,5 +1,7 @@
 #include "platform/reflect/asset_prefetch.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 
 namespace platform {
@@ -7,28 +9,75 @@ namespace platform {
 AssetPrefetch::AssetPrefetch(unsigned threads) : m_maxThreads(threads) {}
 
 AssetPrefetch::~AssetPrefetch() {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stopping = true;
-        m_queue.clear();
-    }
+    std::unique_lock lock(m_mutex);
+    m_stopping = true;
+    m_queue.clear();
     m_changed.notify_all();
+    // The workers free what was discarded and then stop; this thread lends a hand.
+    while (FreeOne(lock)) {
+    }
+    lock.unlock();
     m_threads.clear();  // joins
 }
 
+void AssetPrefetch::Discard(nlohmann::json document) {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_threads.empty() || m_stopping) return;  // freed here, as it goes
+        m_discards.push_back(std::move(document));
+    }
+    m_changed.notify_one();
+}
+
+bool AssetPrefetch::FreeOne(std::unique_lock<std::mutex>& lock) {
+    if (m_discards.empty()) return false;
+    nlohmann::json document = std::move(m_discards.back());
+    m_discards.pop_back();
+    lock.unlock();
+    document = nullptr;
+    lock.lock();
+    return true;
+}
+
 unsigned AssetPrefetch::DefaultThreads() {
-    const unsigned cores = std::thread::hardware_concurrency();
+    // The cores this process may use (taskset, a container's share), not all the machine has.
+    unsigned cores = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = static_cast<unsigned>(CPU_COUNT(&allowed));
     return cores <= 1 ? 0 : std::min(cores - 1, 4u);
 }
 
 void AssetPrefetch::Start(const std::string& key, const std::string& fullPath, const Build& build) {
+    Job job;
+    job.fullPath = fullPath;
+    job.build = &build;
+    Queue(key, std::move(job), false);
+}
+
+void AssetPrefetch::StartRead(const std::string& key, const std::string& fullPath, const Read& read) {
+    Job job;
+    job.fullPath = fullPath;
+    job.read = &read;
+    Queue(key, std::move(job), true);
+}
+
+void AssetPrefetch::Queue(const std::string& key, Job job, bool first) {
     if (m_maxThreads == 0) return;
     {
         const std::lock_guard lock(m_mutex);
+        if (m_stopping) return;
         auto [at, added] = m_jobs.try_emplace(key);
         if (!added) return;
-        at->second = std::make_unique<Job>(Job{fullPath, &build});
-        m_queue.push_back(at->second.get());
+        at->second = std::make_unique<Job>(std::move(job));
+        if (first) {
+            // Ahead of every asset, behind the documents queued before: the loader asks for those
+            // roughly in the order their references were found.
+            const auto assets = std::find_if(m_queue.begin(), m_queue.end(), [](const Job* j) { return !j->read; });
+            m_queue.insert(assets, at->second.get());
+        } else {
+            m_queue.push_back(at->second.get());
+        }
         if (m_threads.size() < std::min<std::size_t>(m_maxThreads, m_queue.size()))
             m_threads.emplace_back([this] { Work(); });
     }
@@ -37,10 +86,9 @@ void AssetPrefetch::Start(const std::string& key, const std::string& fullPath, c
 
 std::optional<AssetPrefetch::Result> AssetPrefetch::Take(const std::string& key) {
     std::unique_lock lock(m_mutex);
-    const auto at = m_jobs.find(key);
-    if (at == m_jobs.end()) return std::nullopt;
-    const std::unique_ptr<Job> job = std::move(at->second);
-    m_jobs.erase(at);
+    auto& slot = m_jobs[key];
+    if (!slot) return std::nullopt;
+    const std::unique_ptr<Job> job = std::move(slot);
     if (!job->begun) {
         // Nobody has begun it: waiting would be slower than building it here.
         std::erase(m_queue, job.get());
@@ -54,7 +102,10 @@ std::optional<AssetPrefetch::Result> AssetPrefetch::Take(const std::string& key)
 
 void AssetPrefetch::Run(Job& job) {
     try {
-        job.result.asset = (*job.build)(job.fullPath, job.result.error);
+        if (job.read)
+            job.result.document = (*job.read)(job.fullPath, job.result.error);
+        else
+            job.result.asset = (*job.build)(job.fullPath, job.result.error);
     } catch (...) {
         job.result.thrown = std::current_exception();
     }
@@ -63,8 +114,13 @@ void AssetPrefetch::Run(Job& job) {
 void AssetPrefetch::Work() {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
-        if (m_stopping) return;
+        m_changed.wait(lock, [&] { return m_stopping || !m_queue.empty() || !m_discards.empty(); });
+        // Reading ahead comes first; freeing only when nothing waits to be read.
+        if (m_queue.empty()) {
+            if (FreeOne(lock)) continue;
+            if (m_stopping) return;
+            continue;
+        }
         Job* job = m_queue.front();
         m_queue.pop_front();
         job->begun = true;

@@ -1,6 +1,6 @@
-// Asset files read and built on worker threads before the loader reaches them: a scene names dozens
-// of sprites, clips and sounds, each a file to parse on its own, and building them one after another
-// was most of the time a game took to start.
+// Content files read and built on worker threads before the loader reaches them: a scene names dozens
+// of templates, sprites, clips and sounds, each a file to parse on its own, and reading them one after
+// another was most of the time a game took to start.
 #pragma once
 
 #include <condition_variable>
@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/object.hpp"
 
 namespace platform {
@@ -24,9 +26,13 @@ public:
     /// Builds an asset from its file's full path, or gives none with `error` set. Called on any thread.
     using Build = std::function<std::unique_ptr<Object>(const std::string& fullPath, std::string& error)>;
 
-    /// What a build gave: the asset, or none and the error, or what it threw.
+    /// Reads a file into a document (a template, a data asset), or gives none with `error` set.
+    using Read = std::function<std::optional<nlohmann::json>(const std::string& fullPath, std::string& error)>;
+
+    /// What a build or a read gave: the asset or the document, or none and the error, or what it threw.
     struct Result {
         std::unique_ptr<Object> asset;
+        std::optional<nlohmann::json> document;
         std::string error;
         std::exception_ptr thrown;
     };
@@ -38,31 +44,47 @@ public:
     AssetPrefetch(const AssetPrefetch&) = delete;
     AssetPrefetch& operator=(const AssetPrefetch&) = delete;
 
-    /// Queues `key` to be built from `fullPath`, unless it was queued before. `build` must outlive this.
+    /// Queues `key` to be built from `fullPath`, unless it was queued or asked for before. `build` must
+    /// outlive this. May be called from any thread, a build or a read among them.
     void Start(const std::string& key, const std::string& fullPath, const Build& build);
+    /// Queues `key` to be read from `fullPath` as `Start` does, ahead of the assets waiting: a document
+    /// names further files, which the workers can then begin.
+    void StartRead(const std::string& key, const std::string& fullPath, const Read& read);
     /// The result for `key`: built now on this thread if no worker has begun it, else waited for. None
-    /// when it was never queued or was taken before.
+    /// when it was never queued or was taken before; from then on the key is never queued again, so
+    /// nothing the caller made itself is built a second time.
     std::optional<Result> Take(const std::string& key);
 
-    /// A worker count for this machine: a few, leaving a core for the game's own thread.
+    /// Hands a document that is no longer needed to the workers to free, when they have nothing else
+    /// to do: freeing a large tree of JSON costs the loader's thread as much as reading it. Whatever
+    /// is left is freed before this goes.
+    void Discard(nlohmann::json document);
+
+    /// A worker count for this machine: a few, leaving one of the cores this process may run on for
+    /// the game's own thread.
     static unsigned DefaultThreads();
 
 private:
     struct Job {
         std::string fullPath;
-        const Build* build;
+        const Build* build = nullptr;  // one of these two
+        const Read* read = nullptr;
         bool begun = false;
         bool done = false;
         Result result;
     };
+    void Queue(const std::string& key, Job job, bool first);
     void Work();
+    /// Frees one discarded document, if there is one; `lock` is held on entry and on return.
+    bool FreeOne(std::unique_lock<std::mutex>& lock);
     static void Run(Job& job);
 
     unsigned m_maxThreads;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::map<std::string, std::unique_ptr<Job>> m_jobs;
+    std::map<std::string, std::unique_ptr<Job>> m_jobs;  // a key taken keeps its entry, with no job
     std::deque<Job*> m_queue;
+    std::vector<nlohmann::json> m_discards;
     bool m_stopping = false;
     std::vector<std::jthread> m_threads;  // last: they go first, while what they use is still there
 };

@@ -135,6 +135,39 @@ std::optional<std::string> ContentPath(const std::string& root, std::string_view
 }
 
 std::optional<std::string> ContentRoot::Path(std::string_view reference, std::string& error) {
+    auto found = Find(reference, error);
+    if (!found) return std::nullopt;
+    return std::move(found->path);
+}
+
+std::optional<ContentRoot::Found> ContentRoot::Find(std::string_view reference, std::string& error) {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (const auto known = m_plainFiles.find(std::string(reference)); known != m_plainFiles.end())
+            return Found{known->second, fs::file_type::regular};
+    }
+    auto found = Look(reference, error);
+    // Not through a link: a link may be pointed elsewhere.
+    if (found && found->type == fs::file_type::regular && !found->linked) {
+        const std::lock_guard lock(m_mutex);
+        m_plainFiles.emplace(std::string(reference), found->path);
+    }
+    return found;
+}
+
+namespace {
+fs::file_type TypeOf(mode_t mode) {
+    if (S_ISREG(mode)) return fs::file_type::regular;
+    if (S_ISDIR(mode)) return fs::file_type::directory;
+    if (S_ISFIFO(mode)) return fs::file_type::fifo;
+    if (S_ISCHR(mode)) return fs::file_type::character;
+    if (S_ISBLK(mode)) return fs::file_type::block;
+    if (S_ISSOCK(mode)) return fs::file_type::socket;
+    return fs::file_type::unknown;
+}
+}  // namespace
+
+std::optional<ContentRoot::Found> ContentRoot::Look(std::string_view reference, std::string& error) {
     const fs::path relative{std::string(reference)};
     if (!BelowInText(relative, reference, error)) return std::nullopt;
     const fs::path full = fs::path(m_root) / relative;
@@ -142,23 +175,40 @@ std::optional<std::string> ContentRoot::Path(std::string_view reference, std::st
     // at itself (not followed); the first link sends the whole path to be resolved.
     fs::path at = m_root;
     std::vector<std::string> newFolders;
+    fs::file_type type = fs::file_type::directory;  // the root, for an empty path
     for (const auto& part : relative) {
         at /= part;
-        if (m_plainFolders.contains(at.native())) continue;
+        if (Plain(at.native())) continue;
         struct stat info {};
         if (::lstat(at.c_str(), &info) != 0) {
-            if (errno == ENOENT || errno == ENOTDIR) break;  // nothing there, so nothing leads out
-            error = Because(std::error_code(errno, std::generic_category()));
-            return std::nullopt;
+            if (errno != ENOENT && errno != ENOTDIR) {
+                error = Because(std::error_code(errno, std::generic_category()));
+                return std::nullopt;
+            }
+            type = fs::file_type::not_found;  // nothing there, so nothing leads out
+            break;
         }
         if (S_ISLNK(info.st_mode)) {
             if (!BelowThroughLinks(m_root, full, error)) return std::nullopt;
-            return full.string();
+            std::error_code ec;
+            const fs::file_status status = fs::status(full, ec);
+            if (ec && status.type() != fs::file_type::not_found) {
+                error = Because(ec);
+                return std::nullopt;
+            }
+            return Found{full.string(), status.type(), true};
         }
+        type = TypeOf(info.st_mode);
         if (S_ISDIR(info.st_mode)) newFolders.push_back(at.native());
     }
+    const std::lock_guard lock(m_mutex);
     for (std::string& folder : newFolders) m_plainFolders.insert(std::move(folder));
-    return full.string();
+    return Found{full.string(), type};
+}
+
+bool ContentRoot::Plain(const std::string& folder) {
+    const std::lock_guard lock(m_mutex);
+    return m_plainFolders.contains(folder);
 }
 
 }  // namespace platform

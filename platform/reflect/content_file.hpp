@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
@@ -30,16 +33,33 @@ std::optional<std::string> ContentPath(const std::string& root, std::string_view
 
 /// An asset root that checks many references as ContentPath does, cheaply: a reference is checked in
 /// its text, and only a link met on its way is followed to see where it leads. Folders found to be
-/// plain folders are remembered, so a scene's hundreds of references cost about one look-up each.
+/// plain folders are remembered, and so are references found to be plain files, so a scene's
+/// hundreds of references cost about one look-up each, and one named again costs none.
+/// Safe to use from several threads at once.
 class ContentRoot {
 public:
+    /// Where a reference leads and what is there (links followed): a regular file, nothing
+    /// (`not_found`), a folder, a device, ...
+    struct Found {
+        std::string path;
+        std::filesystem::file_type type;
+        bool linked = false;  // a link on the way
+    };
+
     explicit ContentRoot(std::string root) : m_root(std::move(root)) {}
     const std::string& Root() const { return m_root; }
     std::optional<std::string> Path(std::string_view reference, std::string& error);
+    /// As Path, with what is there; a filesystem error ("cannot be read (...)") is `error` too.
+    std::optional<Found> Find(std::string_view reference, std::string& error);
 
 private:
+    std::optional<Found> Look(std::string_view reference, std::string& error);
+    bool Plain(const std::string& folder);
+
     std::string m_root;
+    std::mutex m_mutex;                              // guards the two below
     std::unordered_set<std::string> m_plainFolders;  // below the root, neither links nor under one
+    std::unordered_map<std::string, std::string> m_plainFiles;  // reference → path: regular, no link on the way
 };
 
 }  // namespace platform

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
+
+#include "platform/reflect/plain_json.hpp"
 
 namespace platform {
 namespace {
@@ -59,6 +62,9 @@ std::string KindOf(const Json& v) {
 }
 
 std::optional<Json> ParseJson(std::string_view text, std::string& error) {
+    // Content is nearly always plain JSON, which the quick reader takes; the library reads the rest
+    // and words every error.
+    if (auto plain = ParsePlainJson(text)) return plain;
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::exception& e) {
@@ -71,7 +77,45 @@ std::optional<Json> ParseJson(std::string_view text, std::string& error) {
     }
 }
 
-void JsonReader::Fail(const std::string& what) const { throw FieldError(what, m_at); }
+JsonPointer JsonReader::At() const {
+    JsonPointer at = m_topAt ? *m_topAt : JsonPointer();
+    if (m_value == m_top) return at;
+    // The value is somewhere below the top: a depth-first walk (of its own stack: any nesting) finds
+    // it by its address, and the open containers on the way are its path.
+    struct Open {
+        const Json* container;
+        Json::const_iterator next;
+        std::size_t index;
+    };
+    std::vector<Open> open{{m_top, m_top->cbegin(), 0}};
+    while (!open.empty()) {
+        Open& o = open.back();
+        if (o.next == o.container->cend()) {
+            open.pop_back();
+            if (!open.empty()) ++open.back().next, ++open.back().index;
+            continue;
+        }
+        const Json& item = *o.next;
+        if (&item == m_value) {
+            for (const Open& step : open) {
+                if (step.container->is_object())
+                    at /= step.next.key();
+                else
+                    at /= step.index;
+            }
+            return at;
+        }
+        if (item.is_structured()) {
+            open.push_back({&item, item.cbegin(), 0});
+        } else {
+            ++o.next;
+            ++o.index;
+        }
+    }
+    return at;
+}
+
+void JsonReader::Fail(const std::string& what) const { throw FieldError(what, At()); }
 
 const JsonReader& JsonReader::Object(std::string_view what) const {
     if (!m_value->is_object()) Fail("expected " + std::string(what) + ", got " + KindOf(*m_value));
@@ -91,7 +135,7 @@ const JsonReader& JsonReader::OnlyKeys(std::span<const std::string_view> allowed
         for (const auto k : allowed) known += (known.empty() ? "" : ", ") + std::string(k);
         const std::string of = owner.empty() ? std::string() : " of " + std::string(owner);
         throw FieldError("unknown key " + Quoted(key) + of + " (known: " + known + ")",
-                         m_at / key);
+                         At() / key);
     }
     return *this;
 }
@@ -104,15 +148,15 @@ std::optional<JsonReader> JsonReader::Find(std::string_view key) const {
     if (!m_value->is_object()) return std::nullopt;
     const auto it = m_value->find(key);
     if (it == m_value->end()) return std::nullopt;
-    return JsonReader(*it, m_at / std::string(key));
+    return JsonReader(*it, *this);
 }
 
 JsonReader JsonReader::Required(std::string_view key, std::string_view what) const {
     if (auto child = Find(key)) return *child;
-    throw FieldError("missing (expected " + std::string(what) + ")", m_at / std::string(key));
+    throw FieldError("missing (expected " + std::string(what) + ")", At() / std::string(key));
 }
 
-JsonReader JsonReader::Item(std::size_t i) const { return JsonReader((*m_value)[i], m_at / i); }
+JsonReader JsonReader::Item(std::size_t i) const { return JsonReader((*m_value)[i], *this); }
 
 double JsonReader::Number(double min, double max) const {
     const auto range = [&] {
@@ -129,15 +173,16 @@ double JsonReader::Number(double min, double max) const {
 float JsonReader::Float(float min, float max) const { return static_cast<float>(Number(min, max)); }
 
 long long JsonReader::IntegerIn(long long min, long long max) const {
-    const std::string range = "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max);
-    if (!m_value->is_number_integer()) Fail(range + ", got " + KindOf(*m_value));
+    // Worded only when it is needed: every whole number of every file comes through here.
+    const auto range = [&] { return "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max); };
+    if (!m_value->is_number_integer()) Fail(range() + ", got " + KindOf(*m_value));
     if (m_value->is_number_unsigned()) {
         const auto u = m_value->get<unsigned long long>();
-        if (max < 0 || u > static_cast<unsigned long long>(max)) Fail(range);
+        if (max < 0 || u > static_cast<unsigned long long>(max)) Fail(range());
         return static_cast<long long>(u);
     }
     const auto i = m_value->get<long long>();
-    if (i < min || i > max) Fail(range);
+    if (i < min || i > max) Fail(range());
     return i;
 }
 

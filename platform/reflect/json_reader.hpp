@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
@@ -46,10 +47,16 @@ std::optional<Json> ParseJson(std::string_view text, std::string& error);
 /// Every check throws `FieldError` at this value's pointer (or a child's).
 class JsonReader {
 public:
-    explicit JsonReader(const Json& value, JsonPointer at = JsonPointer()) : m_value(&value), m_at(std::move(at)) {}
+    /// `value` at `at`: the readers made from this one (its children and theirs) sit below `at`.
+    explicit JsonReader(const Json& value, JsonPointer at = JsonPointer())
+        : m_value(&value),
+          m_top(&value),
+          m_topAt(at.empty() ? nullptr : std::make_shared<const JsonPointer>(std::move(at))) {}
 
     const Json& Value() const { return *m_value; }
-    const JsonPointer& At() const { return m_at; }
+    /// Where the value sits. Worked out when asked, which is when something is wrong: reading a file
+    /// then carries no path from value to value.
+    JsonPointer At() const;
 
     [[noreturn]] void Fail(const std::string& what) const;
 
@@ -72,7 +79,7 @@ public:
     /// Calls `visit(key, JsonReader)` for each member of an object, in file order.
     template <class F>
     void EachMember(F&& visit) const {
-        for (const auto& [key, value] : m_value->items()) visit(key, JsonReader(value, m_at / key));
+        for (const auto& [key, value] : m_value->items()) visit(key, JsonReader(value, *this));
     }
 
     /// A finite number in [min, max]; else "expected a number from min to max".
@@ -102,10 +109,14 @@ public:
     }
 
 private:
+    JsonReader(const Json& child, const JsonReader& parent)
+        : m_value(&child), m_top(parent.m_top), m_topAt(parent.m_topAt) {}
     long long IntegerIn(long long min, long long max) const;
 
     const Json* m_value;
-    JsonPointer m_at;
+    const Json* m_top;                            // the value the first reader was made for
+    std::shared_ptr<const JsonPointer> m_topAt;  // where that sits; none for the root
+
 };
 
 }  // namespace platform

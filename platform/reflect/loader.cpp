@@ -67,7 +67,14 @@ private:
 };
 }  // namespace
 
-ContentLoader::ContentLoader(Scene& scene, std::string assetRoot) : m_scene(scene), m_contentRoot(std::move(assetRoot)) {}
+ContentLoader::ContentLoader(Scene& scene, std::string assetRoot)
+    : m_scene(scene),
+      m_contentRoot(std::move(assetRoot)),
+      m_readAhead([this](const std::string& fullPath, std::string& error) {
+          auto document = ReadJsonFile(fullPath, error);
+          if (document) PrefetchAssets(*document);
+          return document;
+      }) {}
 ContentLoader::~ContentLoader() = default;
 
 std::string ContentLoader::AssetRootOf(const std::string& scenePath) {
@@ -87,7 +94,10 @@ std::string ContentLoader::FullPath(const std::string& relativePath) {
 void ContentLoader::PrefetchAssets(const Json& document) {
     // A walk of its own stack: a file may nest far deeper than the loader accepts, and says so later.
     // It queues the file's last references first, so the workers start at the far end while the
-    // loader, building what no worker has begun, comes from the near end.
+    // loader, building what no worker has begun, comes from the near end. Templates and data assets
+    // are read ahead too, and their own references queued as each is read, so the whole tree of files
+    // below the scene is under way while the loader builds its objects. Runs on workers as well: it
+    // touches only the content root and the prefetch, which both take that.
     std::vector<const Json*> pending{&document};
     while (!pending.empty()) {
         const Json& value = *pending.back();
@@ -98,12 +108,22 @@ void ContentLoader::PrefetchAssets(const Json& document) {
         }
         if (!value.is_string()) continue;
         const std::string& reference = value.get_ref<const std::string&>();
-        const auto kind = AssetKinds().find(FirstFolder(reference));
-        if (kind == AssetKinds().end() || reference.find('#') != std::string::npos || m_assets.contains(reference))
-            continue;
+        const std::string folder = FirstFolder(reference);
+        if (folder.empty() || folder == "scenes") continue;
+        const auto kind = AssetKinds().find(folder);
+        const bool asset = kind != AssetKinds().end();
+        const std::size_t hash = reference.find('#');
+        if (asset && hash != std::string::npos) continue;
+        const std::string path = reference.substr(0, hash);
+        if (!asset && !path.ends_with(".json")) continue;
         // A reference that is wrong is left for its own place in the file to say so.
         std::string unused;
-        if (const auto full = m_contentRoot.Path(reference, unused)) m_prefetch.Start(reference, *full, kind->second);
+        const auto full = m_contentRoot.Path(path, unused);
+        if (!full) continue;
+        if (asset)
+            m_prefetch.Start(path, *full, kind->second);
+        else
+            m_prefetch.StartRead(path, *full, m_readAhead);
     }
 }
 
@@ -112,10 +132,16 @@ ContentLoader::FileState& ContentLoader::Parse(const std::string& relativePath, 
     state->relativePath = relativePath;
     state->displayPath = fullPath;
     std::string error;
-    auto document = ReadJsonFile(fullPath, error);
+    std::optional<Json> document;
+    if (std::optional<AssetPrefetch::Result> read = m_prefetch.Take(relativePath)) {
+        if (read->thrown) std::rethrow_exception(read->thrown);
+        document = std::move(read->document);
+        error = std::move(read->error);
+    } else {
+        document = m_readAhead(fullPath, error);
+    }
     if (!document) throw LoadError(OneLine(fullPath) + ": " + error);
     state->document = std::move(*document);
-    PrefetchAssets(state->document);
     auto& slot = m_files[relativePath];
     slot = std::move(state);
     return *slot;
@@ -286,6 +312,9 @@ void ContentLoader::SetFields(FileState& file) {
                 file.Fail(p.data.At(), "the reference " + std::string(field.name) + " of " + p.info->name + " must be set");
         }
     }
+    // Read through: only its ids are asked for from here on.
+    file.pending = {};
+    m_prefetch.Discard(std::move(file.document));
 }
 
 void ContentLoader::ReadFields(FileState& file, const TypeInfo& info, char* base, const JsonReader& data,
@@ -315,14 +344,11 @@ Object* ContentLoader::Resolve(FileState& from, const std::string& reference) {
         return it->second;
     }
     std::string why;
-    const auto full = m_contentRoot.Path(path, why);
-    if (!full) throw FieldError("the reference " + Quoted(path) + " " + why);
-    std::error_code ec;
-    const auto status = std::filesystem::status(*full, ec);
-    if (status.type() == std::filesystem::file_type::not_found)
+    const auto found = m_contentRoot.Find(path, why);
+    if (!found) throw FieldError("the reference " + Quoted(path) + " " + why);
+    if (found->type == std::filesystem::file_type::not_found)
         throw FieldError("reference to nothing: there is no file " + Quoted(path));
-    if (ec) throw FieldError("the reference " + Quoted(path) + " cannot be read (" + ec.message() + ")");
-    if (status.type() != std::filesystem::file_type::regular)
+    if (found->type != std::filesystem::file_type::regular)
         throw FieldError("the reference " + Quoted(path) + " is not a regular file (a folder, a device or a FIFO)");
     const std::string folder = FirstFolder(path);
     if (folder == "templates") {
@@ -391,6 +417,7 @@ Object* ContentLoader::LoadAsset(const std::string& relativePath) {
             if (field.required && !field.ops->isSet(base + field.offset))
                 file.Fail(JsonPointer(), "the reference " + std::string(field.name) + " of " + info->name + " must be set");
         }
+        m_prefetch.Discard(std::move(file.document));
     }
     Object* raw = m_scene.Adopt(std::move(asset));
     m_assets[relativePath] = raw;

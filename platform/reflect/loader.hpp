@@ -78,13 +78,15 @@ private:
     void ReadFields(FileState& file, const TypeInfo& info, char* base, const JsonReader& data,
                     std::initializer_list<std::string_view> skip, ReferenceResolver& resolver);
     std::string FullPath(const std::string& relativePath);
-    /// Queues every asset of a registered kind that `document` names, to be built ahead.
+    /// Queues every file that `document` names (assets of a registered kind, templates, data assets)
+    /// to be built or read ahead. Safe on any thread.
     void PrefetchAssets(const Json& document);
 
     Scene& m_scene;
     ContentRoot m_contentRoot;  // checks every reference against the root
     std::map<std::string, std::unique_ptr<FileState>> m_files;
     std::map<std::string, Object*> m_assets;
+    AssetPrefetch::Read m_readAhead;  // a file's document, with what it names queued
     // Last: its workers stop before anything else here goes.
     AssetPrefetch m_prefetch{AssetPrefetch::DefaultThreads()};
 };

@@ -2,8 +2,12 @@
 // the camera shows, and presses no sooner than its reaction time after it could have seen.
 #include "game/auto_player.hpp"
 
+#include "platform/physics/physics_2d.hpp"
+#include "platform/reflect/instantiate.hpp"
+#include "platform/reflect/loader.hpp"
 #include "platform/render/camera.hpp"
 #include "support/character_scene.hpp"
+#include "support/game_engine.hpp"
 
 namespace {
 
@@ -61,6 +65,35 @@ TEST_F(AutoPlayerTest, PressesAReactionTimeAfterTheEdgeComesIntoView) {
         const float speed = ardo->RunSpeed();
         EXPECT_GE(jump.takeOffX, jump.seenX + speed * reaction - 0.05f);
     }
+}
+
+TEST_F(AutoPlayerTest, JumpsOverAHazardOnTheGroundOnlyOnceItIsInView) {
+    // A saw on the ground at x 30, well before the edge: the bot must see it as a hazard, clear it, and
+    // leave the ground no sooner than its reaction time after the saw came into view.
+    platform::ContentLoader loader(engine->GetScene(), test::FixturesDir());
+    const platform::RaycastHit2D ground = platform::Physics2D::Raycast({30, 5}, {0, -1}, 10);
+    ASSERT_NE(ground.collider, nullptr);
+    platform::GameObject* saw = platform::Instantiate(*loader.LoadTemplate("templates/world/saw.json"),
+                                                      {30, ground.point.y + 0.3f, 0}, 0);
+    ASSERT_NE(saw, nullptr);
+    auto* bot = engine->GetScene().CreateObject("Bot")->AddComponent<Tolvane::AutoPlayer>();
+    platform::Camera* camera = platform::Camera::Main();
+    camera->SetOrthographicSize(2);
+    StartWithoutZibbo();
+    Teleport(&ardo->gameObject(), {20, 1.2f, 0});
+    float seenX = -1, takeOffX = -1;
+    for (int i = 0; i < 180 && ardo->transform().Position().x < 33 && !ardo->IsDead(); ++i) {
+        Frames(1);
+        const float viewRight = camera->transform().Position().x + camera->OrthographicSize() * camera->Aspect();
+        if (seenX < 0 && viewRight >= 29.5f) seenX = ardo->transform().Position().x;
+        if (takeOffX < 0 && body->Velocity().y > 5) takeOffX = ardo->transform().Position().x;
+    }
+    EXPECT_FALSE(ardo->IsDead()) << "the saw was jumped";
+    EXPECT_GT(ardo->transform().Position().x, 31) << "and passed";
+    ASSERT_GT(seenX, 0);
+    ASSERT_GT(takeOffX, 0);
+    EXPECT_GE(takeOffX, seenX + ardo->RunSpeed() * bot->m_ReactionTime - 0.05f);
+    EXPECT_LT(takeOffX, 30) << "the jump is for the saw, not for the edge";
 }
 
 }  // namespace

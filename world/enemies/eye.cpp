@@ -31,9 +31,7 @@ void Eye::Update() {
     const platform::Vector3 centre = DetectionCentre();
     platform::Physics2D::OverlapCircle({centre.x, centre.y}, m_MaximumDistance, m_found, m_characterMask);
     // The last character the query returns wins; with none, the one seen before stays.
-    for (const auto& collider : m_found) {
-        const platform::Collider2D* c = collider.Get();
-        if (!c) continue;
+    for (const platform::Collider2D* c : m_found) {
         if (auto* character = c->gameObject().GetComponent<Characters::Character>()) m_LatestCharacter = character;
     }
     SetupPupil();

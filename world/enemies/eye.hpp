@@ -61,7 +61,8 @@ private:
     platform::Vector3 DetectionCentre() const;
 
     std::uint32_t m_characterMask = 0;
-    std::vector<platform::Ref<platform::Collider2D>> m_found;  // kept between frames: no allocation
+    // Read at once after the query, so plain pointers; kept between frames: no allocation.
+    std::vector<platform::Collider2D*> m_found;
 };
 
 }  // namespace Enemies

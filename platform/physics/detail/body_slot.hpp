@@ -34,6 +34,7 @@ struct BodySlot {
     int depth = 0;
     std::uint64_t serial = 0;          // creation order, so that ordering is stable
     std::size_t index = kNoIndex;      // in the world's list of bodies
+    bool enabled = false;              // the body's own flag, kept here so a step's checks need not visit it
 };
 
 }  // namespace physics_detail

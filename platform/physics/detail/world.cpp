@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <span>
 
@@ -157,6 +158,7 @@ bool World::EnsureBody(Rigidbody2D& rb) {
 
     BodySlot& slot = rb.m_slot;
     slot.body = m_world.CreateBody(&def);
+    slot.enabled = false;
     slot.transform = &t;
     slot.rigidbody = &rb;
     slot.collider = nullptr;
@@ -210,6 +212,7 @@ void World::UpdateEnabled(Rigidbody2D& rb) {
     } else {
         body->SetEnabled(false);
     }
+    rb.m_slot.enabled = want;
 }
 
 void World::ApplyBodySettings(Rigidbody2D& rb) {
@@ -242,7 +245,10 @@ void World::Teleport(BodySlot& slot, std::uint64_t version) {
     Transform& t = *slot.transform;
     const Vector3 p = t.Position();
     const float angle = t.Rotation();
-    if (Finite(p) && std::isfinite(angle)) slot.body->SetTransform({p.x, p.y}, angle * kRadiansPerDegree);
+    if (Finite(p) && std::isfinite(angle)) {
+        slot.body->SetTransform({p.x, p.y}, angle * kRadiansPerDegree);
+        if (m_motion) m_motion->moves.push_back({slot.body, true, slot.body->GetPosition(), slot.body->GetAngle()});
+    }
     slot.body->SetAwake(true);
     slot.version = version;
     if (const Vector3 s = t.LossyScale(); !SameScale(s, slot.scale)) {
@@ -276,6 +282,7 @@ void World::RegisterCollider(Collider2D& c) {
     c.m_world = this;
     c.m_index = m_colliders.size();
     m_colliders.push_back(&c);
+    m_watch.push_back({&c.gameObject()});
 }
 
 void World::UnregisterCollider(Collider2D& c) {
@@ -285,8 +292,10 @@ void World::UnregisterCollider(Collider2D& c) {
     if (c.m_index < m_colliders.size()) {
         Collider2D* moved = m_colliders.back();
         m_colliders[c.m_index] = moved;
+        m_watch[c.m_index] = m_watch.back();
         moved->m_index = c.m_index;
         m_colliders.pop_back();
+        m_watch.pop_back();
     }
     c.m_index = kNoIndex;
     c.m_world = nullptr;
@@ -315,6 +324,7 @@ void World::AttachCollider(Collider2D& c) {
         def.angle = angle * kRadiansPerDegree;
         def.userData.pointer = reinterpret_cast<std::uintptr_t>(&slot);
         slot.body = m_world.CreateBody(&def);
+        slot.enabled = true;
         slot.transform = &t;
         slot.rigidbody = nullptr;
         slot.collider = &c;
@@ -326,6 +336,7 @@ void World::AttachCollider(Collider2D& c) {
     }
     c.m_onChild = &c.gameObject() != &c.m_slot->transform->gameObject();
     c.m_layer = c.gameObject().Layer();
+    if (c.m_index < m_watch.size()) m_watch[c.m_index] = {&c.gameObject(), c.m_layer, true, c.m_onChild};
     c.m_seenVersion = c.transform().Version();
     CreateFixtures(c);
     if (c.m_attached && c.m_attached->m_Mass > 0) ApplyMass(*c.m_attached);
@@ -343,6 +354,7 @@ void World::DetachCollider(Collider2D& c) {
     }
     c.m_slot = nullptr;
     c.m_attached = nullptr;
+    if (c.m_index < m_watch.size()) m_watch[c.m_index].attached = false;
 }
 
 void World::Rehome(Collider2D& c) {
@@ -697,7 +709,16 @@ void World::EndContact(b2Contact* contact) {
 
 void World::Step(float dt) {
     BeforeStep();
-    m_world.Step(dt, kVelocityIterations, kPositionIterations);
+    if (m_motion) {
+        for (const b2Body* b : m_motion->watched)
+            m_motion->moves.push_back({b, false, {}, 0, b->GetLinearVelocity(), b->GetAngularVelocity()});
+        m_motion->steps.push_back({dt, m_motion->moves.size()});
+        const auto start = std::chrono::steady_clock::now();
+        m_world.Step(dt, kVelocityIterations, kPositionIterations);
+        m_motion->box2dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    } else {
+        m_world.Step(dt, kVelocityIterations, kPositionIterations);
+    }
     ++m_stepCount;
     AfterStep();
     Deliver();
@@ -716,18 +737,20 @@ void World::BeforeStep() {
     m_scratchColliders.clear();
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         BodySlot& slot = *m_slots[i];
-        if (!slot.body->IsEnabled()) continue;
+        if (!slot.enabled) continue;
         if (slot.transform->Parent() != slot.parent) m_orderDirty = true;
         if (const auto v = slot.transform->Version(); v != slot.version) Teleport(slot, v);
     }
     for (std::size_t i = 0; i < m_colliders.size(); ++i) {
-        Collider2D& c = *m_colliders[i];
-        if (!c.m_slot) continue;
-        if (const int layer = c.gameObject().Layer(); layer != c.m_layer) {
-            c.m_layer = layer;
+        ColliderWatch& w = m_watch[i];
+        if (!w.attached) continue;
+        if (const int layer = w.object->Layer(); layer != w.layer) {
+            Collider2D& c = *m_colliders[i];
+            w.layer = c.m_layer = layer;
             for (b2Fixture* f : c.m_fixtures) f->Refilter();
         }
-        if (!c.m_onChild) continue;
+        if (!w.onChild) continue;
+        Collider2D& c = *m_colliders[i];
         const auto v = c.transform().Version();
         if (v == c.m_seenVersion) continue;
         c.m_seenVersion = v;
@@ -762,8 +785,10 @@ void World::OrderSlots() {
 void World::AfterStep() {
     if (m_orderDirty) OrderSlots();
     for (BodySlot* slot : m_slots) {
+        // A collider's own body is static: it never moves by itself.
+        if (!slot->enabled || !slot->rigidbody) continue;
         const b2Body* body = slot->body;
-        if (!body->IsEnabled() || !Moving(body)) continue;
+        if (!Moving(body)) continue;
         Transform& t = *slot->transform;
         const b2Vec2 p = body->GetPosition();
         t.SetPosition({p.x, p.y, t.Position().z});
@@ -771,8 +796,8 @@ void World::AfterStep() {
         slot->version = t.Version();
     }
     // Colliders on children moved with their bodies: that was not game code.
-    for (Collider2D* c : m_colliders)
-        if (c->m_onChild && c->m_slot) c->m_seenVersion = c->transform().Version();
+    for (std::size_t i = 0; i < m_colliders.size(); ++i)
+        if (m_watch[i].attached && m_watch[i].onChild) m_colliders[i]->m_seenVersion = m_colliders[i]->transform().Version();
 
     for (TouchRecord& r : m_touching) {
         if (r.fresh) {
@@ -1006,11 +1031,38 @@ private:
 
 // The broad phase is asked directly, as for short rays: it names the child of a chain each candidate
 // is, so only the edges near the shape are tested, and nothing needs remembering between candidates.
+// Results are references or plain pointers, as the caller keeps them.
+inline const Collider2D* TargetOf(const Ref<Collider2D>& r) { return r.Get(); }
+inline bool Contains(const b2AABB& outer, const b2AABB& inner) {
+    return outer.lowerBound.x <= inner.lowerBound.x && outer.lowerBound.y <= inner.lowerBound.y &&
+           inner.upperBound.x <= outer.upperBound.x && inner.upperBound.y <= outer.upperBound.y;
+}
+inline const Collider2D* TargetOf(const Collider2D* c) { return c; }
+
+// A box that is not turned fills its own bounds: whatever lies inside them overlaps it. Every corner of
+// its bounds is one of its four points then.
+bool FillsBounds(const b2Shape& shape, const b2Transform& xf) {
+    if (shape.GetType() != b2Shape::e_polygon || shape.m_radius != 0 || xf.q.s != 0 || xf.q.c != 1) return false;
+    const auto& polygon = static_cast<const b2PolygonShape&>(shape);
+    if (polygon.m_count != 4) return false;
+    b2Vec2 low = polygon.m_vertices[0], high = low;
+    for (int i = 1; i < 4; ++i) {
+        low = b2Min(low, polygon.m_vertices[i]);
+        high = b2Max(high, polygon.m_vertices[i]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const b2Vec2 v = polygon.m_vertices[i];
+        if ((v.x != low.x && v.x != high.x) || (v.y != low.y && v.y != high.y)) return false;
+    }
+    return true;
+}
+
+template <class Result>
 class ShapeQuery {
 public:
     ShapeQuery(const b2BroadPhase& broadPhase, const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
-               std::vector<Ref<Collider2D>>& out)
-        : m_broadPhase(broadPhase), m_shape(shape), m_xf(xf), m_mask(mask), m_out(out) {}
+               std::vector<Result>& out, const b2AABB* within)
+        : m_broadPhase(broadPhase), m_shape(shape), m_xf(xf), m_mask(mask), m_out(out), m_within(within) {}
     bool QueryCallback(int32 proxyId) {
         const auto& proxy = *static_cast<const b2FixtureProxy*>(m_broadPhase.GetUserData(proxyId));
         b2Fixture* f = proxy.fixture;
@@ -1018,8 +1070,10 @@ public:
         Collider2D* c = ColliderOf(f);
         // A collider of several pieces, or a chain of several edges, is listed once.
         for (const auto& r : m_out)
-            if (r.Get() == c) return true;
-        if (b2TestOverlap(&m_shape, 0, f->GetShape(), proxy.childIndex, m_xf, f->GetBody()->GetTransform()))
+            if (TargetOf(r) == c) return true;
+        // A shape whose box lies inside the query's own box overlaps it: no need to measure the distance.
+        if ((m_within && Contains(*m_within, proxy.aabb)) ||
+            b2TestOverlap(&m_shape, 0, f->GetShape(), proxy.childIndex, m_xf, f->GetBody()->GetTransform()))
             m_out.emplace_back(c);
         return true;
     }
@@ -1029,7 +1083,8 @@ private:
     const b2Shape& m_shape;
     b2Transform m_xf;
     std::uint32_t m_mask;
-    std::vector<Ref<Collider2D>>& m_out;
+    std::vector<Result>& m_out;
+    const b2AABB* m_within;
 };
 
 }  // namespace
@@ -1120,14 +1175,24 @@ void World::Raycasts(std::span<const Vector2> origins, Vector2 direction, float 
     for (std::size_t i = 0; i < count; ++i) hits[i] = HitOf(passes[i], origins[i], d, distance);
 }
 
-void World::OverlapShape(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
-                         std::vector<Ref<Collider2D>>& results) {
+template <class Result>
+void World::Overlap(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask, std::vector<Result>& results) {
     results.clear();
     b2AABB box;
     shape.ComputeAABB(&box, xf, 0);
     const b2BroadPhase& broadPhase = m_world.GetContactManager().m_broadPhase;
-    ShapeQuery query(broadPhase, shape, xf, mask, results);
+    ShapeQuery<Result> query(broadPhase, shape, xf, mask, results, FillsBounds(shape, xf) ? &box : nullptr);
     broadPhase.Query(&query, box);
+}
+
+void World::OverlapShape(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
+                         std::vector<Ref<Collider2D>>& results) {
+    Overlap(shape, xf, mask, results);
+}
+
+void World::OverlapShape(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
+                         std::vector<Collider2D*>& results) {
+    Overlap(shape, xf, mask, results);
 }
 
 }  // namespace platform::physics_detail

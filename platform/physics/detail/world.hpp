@@ -58,6 +58,28 @@ struct TouchRecord {
     bool fresh = true;  // began during the current step: its stays start with the next one
 };
 
+/// What the game did to bodies between steps, written down for benchmarks that replay it on a bare copy
+/// of the world: each teleport our layer made, and the velocities of the watched bodies (game code sets
+/// those on the body itself) as they were when each step began.
+struct MotionLog {
+    struct Step {
+        float dt = 0;
+        std::size_t endMove = 0;  // this step's moves end here and begin where the last step's ended
+    };
+    struct Move {
+        const b2Body* body = nullptr;
+        bool teleport = false;  // a new pose; otherwise new velocities
+        b2Vec2 position{0, 0};
+        float angle = 0;
+        b2Vec2 linear{0, 0};
+        float angular = 0;
+    };
+    std::vector<const b2Body*> watched;
+    std::vector<Step> steps;
+    std::vector<Move> moves;
+    double box2dSeconds = 0;  // spent inside b2World::Step itself, for setting it against the copy's
+};
+
 class World final : private b2ContactListener, private b2ContactFilter, private b2DestructionListener {
 public:
     World();
@@ -75,6 +97,8 @@ public:
     std::int64_t StepCount() const { return m_stepCount; }
     /// The bare Box2D world, for benchmarks that set our layer against it.
     b2World& Box2DWorld() { return m_world; }
+    /// Writes down what is done to bodies from now on into `log` (none stops it); kept by the caller.
+    void RecordMotion(MotionLog* log) { m_motion = log; }
 
     // Rigidbody2D
     void RegisterRigidbody(Rigidbody2D& rb);
@@ -105,6 +129,8 @@ public:
                   std::span<RaycastHit2D> hits);
     void OverlapShape(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
                       std::vector<Ref<Collider2D>>& results);
+    void OverlapShape(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
+                      std::vector<Collider2D*>& results);
     void IgnoreCollision(Collider2D& a, Collider2D& b, bool ignore);
     bool IsIgnored(const Collider2D& a, const Collider2D& b) const;
 
@@ -139,12 +165,24 @@ private:
     void DeliverEvent(const ContactEvent& e);
     void SendCollision(const ContactEvent& e, bool toA);
     void Warn(Collider2D& c, const std::string& what);
+    template <class Result>
+    void Overlap(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask, std::vector<Result>& results);
     RaycastHit2D LongRaycast(b2Vec2 from, b2Vec2 to, Vector2 d, float distance, std::uint32_t mask);
 
     b2World m_world;
     b2Body* m_ground = nullptr;
     std::vector<BodySlot*> m_slots;
     std::vector<Collider2D*> m_colliders;
+    /// What every step checks of each collider, beside m_colliders (same index), packed together so the
+    /// check does not visit every collider's own object: most are attached, on their body's object and
+    /// never change layer.
+    struct ColliderWatch {
+        const GameObject* object = nullptr;
+        int layer = 0;          // as its fixtures were last filtered
+        bool attached = false;  // has fixtures in the world
+        bool onChild = false;   // on a child of its body's object
+    };
+    std::vector<ColliderWatch> m_watch;
     std::vector<FixedJoint2D*> m_joints;
     std::vector<TouchRecord> m_touching;
     std::vector<ContactEvent> m_events;
@@ -157,6 +195,7 @@ private:
     bool m_orderDirty = true;
     bool m_jointsDirty = false;
     b2Body* m_destroying = nullptr;  // the body DestroyBody is taking away, for SayGoodbye
+    MotionLog* m_motion = nullptr;
 };
 
 }  // namespace platform::physics_detail

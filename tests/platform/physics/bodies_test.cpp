@@ -5,15 +5,28 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "physics_test_scene.hpp"
+#include "platform/physics/detail/world.hpp"
 #include "platform/reflect/loader.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace platform::physics_test {
 namespace {
 
-class Bodies : public PhysicsTest {};
+class Bodies : public PhysicsTest {
+protected:
+    /// A kinematic saw at (1, 1) under `track`; call between BeginBatch and EndBatch.
+    GameObject* SawOn(GameObject& track) {
+        GameObject* saw = scene().CreateObject("Saw", &track.transform());
+        saw->transform().SetLocalPosition({1, 1});
+        saw->AddComponent<Rigidbody2D>()->SetBodyType(BodyType2D::Kinematic);
+        saw->AddComponent<CircleCollider2D>();
+        return saw;
+    }
+};
 
 TEST_F(Bodies, StepsFollowTheScaledFrameTime) {
     struct Case {
@@ -85,13 +98,60 @@ TEST_F(Bodies, GameCodeMovingATransformTeleportsTheBody) {
     EXPECT_NEAR(rb->Velocity().y, v.y - 9.81f / 60, 0.01) << "a move keeps the velocity";
 }
 
+// The recorded teleports are the bodies the physics layer moved to their transforms before a step.
+TEST_F(Bodies, OnlyBodiesWhoseTransformsWereWrittenAreTeleported) {
+    scene().BeginBatch();
+    GameObject* track = scene().CreateObject("Track");
+    SawOn(*track);
+    scene().EndBatch();
+    GameObject* falling = Body("Falling", {0, 5}, {1, 1});
+    GameObject* wall = Wall("Wall", {5, 0}, {1, 1});
+    Frames(2);
+
+    physics_detail::World* world = Physics2DService::Current()->GetWorld();
+    physics_detail::MotionLog log;
+    world->RecordMotion(&log);
+    auto teleports = [&] {
+        std::vector<Vector2> at;
+        for (const auto& m : log.moves)
+            if (m.teleport) at.push_back({m.position.x, m.position.y});
+        log.moves.clear();
+        return at;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        std::vector<Vector2> teleported;
+    };
+    const Case cases[] = {
+        {"nothing written: the falling body moves by itself, nothing is teleported", [] {}, {}},
+        {"a write of the same place and turn", [&] {
+             wall->transform().SetPosition(wall->transform().Position());
+             wall->transform().SetRotation(wall->transform().Rotation());
+         }, {}},
+        {"a static collider's transform", [&] { wall->transform().SetPosition({6, 0}); }, {{6, 0}}},
+        {"a parent moved carries its body along", [&] { track->transform().SetPosition({-10, 0}); }, {{-9, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.write();
+        Frames(1);
+        const std::vector<Vector2> at = teleports();
+        ASSERT_EQ(at.size(), c.teleported.size());
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            EXPECT_NEAR(at[i].x, c.teleported[i].x, 1e-4);
+            EXPECT_NEAR(at[i].y, c.teleported[i].y, 1e-4);
+        }
+    }
+    EXPECT_EQ(log.steps.size(), 4u) << "one step a frame";
+    world->RecordMotion(nullptr);
+    EXPECT_LT(falling->transform().Position().y, 5) << "it fell all along";
+}
+
 TEST_F(Bodies, MovingAParentMovesTheBodiesBelowIt) {
     scene().BeginBatch();
     GameObject* world = scene().CreateObject("Track");
-    GameObject* saw = scene().CreateObject("Saw", &world->transform());
-    saw->transform().SetLocalPosition({1, 1});
-    saw->AddComponent<Rigidbody2D>()->SetBodyType(BodyType2D::Kinematic);
-    saw->AddComponent<CircleCollider2D>();
+    GameObject* saw = SawOn(*world);
     GameObject* spike = scene().CreateObject("Spike", &world->transform());
     spike->transform().SetLocalPosition({4, 0});
     spike->AddComponent<BoxCollider2D>();

@@ -96,6 +96,25 @@ TEST_F(Contacts, LayerMatrixFromSceneData) {
     EXPECT_LT(scene().Find("Runner")->transform().Position().y, -0.5f) << "fell through the ground";
 }
 
+TEST_F(Contacts, ALayerChangeIsSeenAfterOtherCollidersHaveGone) {
+    // The world keeps its colliders in a list that closes gaps by moving the last one in: the floor,
+    // made last, takes a destroyed wall's place, and its layer change must still end the contact.
+    Layers::Define({"Default", "Ghosts"});
+    Physics2D::IgnoreLayerCollision(0, 1);
+    GameObject* left = Wall("Left", {-20, 0}, {1, 1});
+    Wall("Right", {20, 0}, {1, 1});
+    GameObject* box = Body("Box", {0, 1}, {1, 1});
+    GameObject* floor = Wall("Floor", {0, -0.5f}, {20, 1});
+    auto* rec = box->AddComponent<Recorder>();
+    ASSERT_TRUE(RunUntil([&] { return rec->Count("stay") > 0; }, 120));
+    Destroy(left);
+    Frames(2);
+    floor->SetLayer(1);
+    ASSERT_TRUE(RunUntil([&] { return rec->Count("exit") > 0; }, 5)) << "the floor's new layer does not collide";
+    Frames(30);
+    EXPECT_LT(box->transform().Position().y, -0.5f) << "fell through the floor";
+}
+
 TEST_F(Contacts, IgnoreLayerCollisionAtRunTime) {
     Layers::Define({"Default", "Player"});
     Wall("Ground", {0, -0.5f}, {20, 1});

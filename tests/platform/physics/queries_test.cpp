@@ -316,6 +316,8 @@ TEST_F(Queries, OverlapsTestTheShapesNotTheirBroadPhaseBoxes) {
         {"box clear of a face", false, {0.8f, 0}, 0, {0.5f, 0.5f}, 0, false},
         {"the same box turned onto the face", false, {0.8f, 0}, 0, {0.5f, 0.5f}, 45, true},
         {"box inside", false, {0, 0}, 0, {0.2f, 0.2f}, 10, true},
+        {"box around it", false, {0.2f, 0}, 0, {3, 3}, 0, true},
+        {"a long bar turned past it, its bounds all around it", false, {1.3f, 1.3f}, 0, {6, 0.2f}, -45, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

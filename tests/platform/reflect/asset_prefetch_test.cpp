@@ -1,6 +1,7 @@
 // Assets built ahead on worker threads: each once, handed over whole (asset, error or what was thrown),
 // and none lost or left running when the loader goes.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -75,6 +76,62 @@ TEST(AssetPrefetchTest, GoingAwayWaitsForBuildsUnderWayAndDropsTheRest) {
     }
     EXPECT_EQ(begun, finished) << "no build left running";
     EXPECT_LT(finished, 50) << "what was not begun is dropped, not built";
+}
+
+TEST(AssetPrefetchTest, DocumentsAreReadAheadAndNothingAskedForIsQueuedAgain) {
+    Counting counting;
+    std::atomic<int> reads = 0;
+    const platform::AssetPrefetch::Read read = [&](const std::string& path, std::string& error) -> std::optional<nlohmann::json> {
+        ++reads;
+        if (path.ends_with("bad")) {
+            error = "not valid JSON";
+            return std::nullopt;
+        }
+        return nlohmann::json{{"path", path}};
+    };
+    platform::AssetPrefetch prefetch(2);
+    prefetch.StartRead("t", "/root/t", read);
+    prefetch.StartRead("bad", "/root/bad", read);
+    auto t = prefetch.Take("t");
+    ASSERT_TRUE(t && t->document);
+    EXPECT_EQ((*t->document)["path"], "/root/t");
+    auto bad = prefetch.Take("bad");
+    ASSERT_TRUE(bad);
+    EXPECT_FALSE(bad->document);
+    EXPECT_EQ(bad->error, "not valid JSON");
+
+    // Taken, or asked for before anyone queued it (the loader then reads it itself): never again.
+    EXPECT_FALSE(prefetch.Take("made here"));
+    for (const char* key : {"t", "made here"}) {
+        prefetch.StartRead(key, "/root/x", read);
+        prefetch.Start(key, "/root/x", counting.build);
+    }
+    EXPECT_FALSE(prefetch.Take("t"));
+    EXPECT_FALSE(prefetch.Take("made here"));
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(counting.builds, 0);
+
+    // Discarded documents are freed by the workers or, at the latest, as the prefetch goes (the
+    // sanitizer build would see one left behind).
+    for (int i = 0; i < 20; ++i) prefetch.Discard(nlohmann::json::array({i, std::string(100, 'x')}));
+}
+
+TEST(AssetPrefetchTest, WorkersAreCountedFromTheCoresThisProcessMayUse) {
+    // What a thread may run on is its own (taskset sets it for the whole process): try it on one.
+    const auto workersOn = [](int cores) {
+        unsigned workers = 99;
+        std::thread([&] {
+            cpu_set_t only;
+            CPU_ZERO(&only);
+            for (int c = 0; c < cores; ++c) CPU_SET(c, &only);
+            if (sched_setaffinity(0, sizeof only, &only) == 0) workers = platform::AssetPrefetch::DefaultThreads();
+        }).join();
+        return workers;
+    };
+    if (std::thread::hardware_concurrency() < 6) GTEST_SKIP() << "needs six cores";
+    EXPECT_EQ(workersOn(1), 0u) << "one core: the loader's thread alone";
+    EXPECT_EQ(workersOn(2), 1u);
+    EXPECT_EQ(workersOn(6), 4u) << "never more than four";
 }
 
 }  // namespace

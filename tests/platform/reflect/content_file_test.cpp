@@ -1,6 +1,8 @@
 // References checked against an asset root: links are followed only to see where they lead.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "platform/reflect/content_file.hpp"
@@ -59,6 +61,35 @@ TEST_F(ContentRootTest, ReferencesAreAllowedOrRefusedWhereverTheyLead) {
             EXPECT_EQ(platform::ContentPath(m_root, c.reference, once).has_value(), path.has_value()) << c.reference;
         }
     }
+}
+
+TEST_F(ContentRootTest, FindSaysWhatIsThereAndRemembersOnlyPlainFiles) {
+    using Type = fs::file_type;
+    ASSERT_EQ(::mkfifo((fs::path(m_root) / "sprites/pipe.json").c_str(), 0600), 0);
+    struct Case {
+        const char* reference;
+        Type type;
+    };
+    const Case cases[] = {
+        {"sprites/ardo.json", Type::regular},     {"same/ardo.json", Type::regular},
+        {"sprites/missing.json", Type::not_found}, {"sprites/ardo.json/x", Type::not_found},
+        {"sprites", Type::directory},              {"sprites/pipe.json", Type::fifo},
+    };
+    platform::ContentRoot root(m_root);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& c : cases) {
+            std::string error;
+            const auto found = root.Find(c.reference, error);
+            ASSERT_TRUE(found) << c.reference << ": " << error;
+            EXPECT_EQ(found->type, c.type) << c.reference;
+            EXPECT_EQ(found->path, (fs::path(m_root) / c.reference).string());
+        }
+    }
+    // A file that was there is remembered; one reached through a link is looked at again.
+    fs::remove(m_dir.Path() / "assets/sprites/ardo.json");
+    std::string error;
+    EXPECT_EQ(root.Find("sprites/ardo.json", error)->type, Type::regular);
+    EXPECT_EQ(root.Find("same/ardo.json", error)->type, Type::not_found);
 }
 
 TEST_F(ContentRootTest, ARootReachedThroughALinkHoldsItsFiles) {
