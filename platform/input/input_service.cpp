@@ -207,6 +207,7 @@ struct InputService::State {
     std::map<int, PadState> pads;
     std::map<int, ControllerHandle> controllers;
     std::vector<Action> queue;
+    std::vector<Action> applying;  // the queue being applied, kept for its room
     // The window's focus as this frame's events left it, and whether the scene has been told of it.
     bool focused = true;
     bool sceneFocused = true;
@@ -494,10 +495,12 @@ struct InputService::State {
         }
     }
 
+    // The two lists trade places and both keep their room, so a frame's few presses allocate nothing;
+    // whatever applying queues lands in the other list, for the next frame.
     void ApplyQueue() {
-        std::vector<Action> pending;
-        pending.swap(queue);
-        for (const Action& a : pending) std::visit([this](const auto& action) { Apply(action); }, a);
+        applying.swap(queue);
+        for (const Action& a : applying) std::visit([this](const auto& action) { Apply(action); }, a);
+        applying.clear();
     }
 };
 

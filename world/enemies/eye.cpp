@@ -20,7 +20,12 @@ void Eye::Describe(platform::Fields& f) {
     f.Field("m_DeadPosition", m_DeadPosition);
 }
 
-void Eye::Awake() { m_characterMask = platform::Layers::GetMask({CHARACTERS_LAYER}); }
+void Eye::Awake() {
+    m_characterMask = platform::Layers::GetMask({CHARACTERS_LAYER});
+    // Room for both characters and a ragdoll's parts, made with the copy rather than the first time a
+    // character comes near it.
+    m_found.reserve(kExpectedFinds);
+}
 
 platform::Vector3 Eye::DetectionCentre() const {
     const platform::Transform* body = transform().Parent();
