@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -211,6 +212,9 @@ void BM_AutoplayQuietFrameAllocations(benchmark::State& state) {
     Game g(true);
     auto* bot = g.engine.GetScene().FindObjectOfType<Tolvane::AutoPlayer>();
     long long allocations[2] = {0, 0}, quiet[2] = {0, 0}, busy = 0;
+    // Quiet frames in which nothing at all was made (no chest's coins, no mace's dust): what is left
+    // when every copy is set aside.
+    long long barrenAllocations = 0, barren = 0;
     for (auto _ : state) {
         constexpr int kBatch = 600;
         if (g.Runner()->IsDead()) g.NewRun();
@@ -219,6 +223,7 @@ void BM_AutoplayQuietFrameAllocations(benchmark::State& state) {
             bot->SetEnabled(looking != 0);
             const long long changes = Game::s_changes;
             const long long before = g_allocations.load();
+            const std::uint64_t made = g.engine.GetScene().MadeCount();
             g.engine.RunFrame();
             if (g.Runner()->IsDead()) break;
             if (Game::s_changes != changes) {
@@ -227,6 +232,10 @@ void BM_AutoplayQuietFrameAllocations(benchmark::State& state) {
             }
             allocations[looking] += g_allocations.load() - before;
             ++quiet[looking];
+            if (g.engine.GetScene().MadeCount() == made) {
+                barrenAllocations += g_allocations.load() - before;
+                ++barren;
+            }
         }
     }
     bot->SetEnabled(true);
@@ -235,6 +244,9 @@ void BM_AutoplayQuietFrameAllocations(benchmark::State& state) {
     state.counters["placing_frames"] = static_cast<double>(busy);
     state.counters["allocations_per_quiet_frame"] = per(1);
     state.counters["without_the_bot"] = per(0);
+    state.counters["frames_making_nothing"] = static_cast<double>(barren);
+    state.counters["allocations_per_frame_making_nothing"] =
+        barren ? static_cast<double>(barrenAllocations) / static_cast<double>(barren) : 0.0;
 }
 BENCHMARK(BM_AutoplayQuietFrameAllocations)->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 // The scene: owns every object in creation order and runs the components' moments of each frame.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,8 @@ public:
     /// Forgets assets adopted after the first `count` (a load that failed).
     void DropAssetsAfter(std::size_t count);
     std::size_t AssetCount() const { return m_assets.size(); }
+    /// How many objects and components this scene has made so far: unchanged across a frame that made none.
+    std::uint64_t MadeCount() const { return m_nextSequence - 1; }
 
     // The moments of one frame, in the order the engine calls them.
     void RunStarts();

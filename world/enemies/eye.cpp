@@ -22,8 +22,8 @@ void Eye::Describe(platform::Fields& f) {
 
 void Eye::Awake() {
     m_characterMask = platform::Layers::GetMask({CHARACTERS_LAYER});
-    // Room for both characters and a ragdoll's parts, made with the copy rather than the first time a
-    // character comes near it.
+    // Room for both characters and more, made with the copy rather than the first time a character
+    // comes near it.
     m_found.reserve(kExpectedFinds);
 }
 

@@ -61,7 +61,7 @@ private:
     /// The body's position; the eye's own when it stands alone.
     platform::Vector3 DetectionCentre() const;
 
-    static constexpr std::size_t kExpectedFinds = 16;
+    static constexpr std::size_t kExpectedFinds = 4;
     std::uint32_t m_characterMask = 0;
     // Read at once after the query, so plain pointers; kept between frames: no allocation.
     std::vector<platform::Collider2D*> m_found;

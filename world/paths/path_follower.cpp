@@ -26,6 +26,7 @@ void PathFollower::Describe(platform::Fields& f) {
 void PathFollower::Awake() {
     m_Stopped = m_Smart;
     m_charactersMask = platform::Layers::GetMask({"Characters"});
+    m_inRange.reserve(kExpectedInRange);  // with the copy, not when a character first comes in range
 }
 
 void PathFollower::Start() {

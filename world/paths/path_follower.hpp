@@ -1,6 +1,7 @@
 // Moves its object from point to point of a path, pausing at each, and measures its own velocity.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -69,6 +70,7 @@ private:
     platform::Vector3 m_SmoothVelocity;
     float m_OverTimeSpeed = 0;
 
+    static constexpr std::size_t kExpectedInRange = 4;  // both characters and more
     std::uint32_t m_charactersMask = 0;
     std::vector<platform::Ref<platform::Collider2D>> m_inRange;  // reused every frame
 };
