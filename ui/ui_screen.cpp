@@ -5,8 +5,7 @@
 #include "platform/reflect/fields.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/ui_button.hpp"
-#include "platform/ui/ui_group.hpp"
-#include "ui/one_shot.hpp"
+#include "ui/open_close.hpp"
 
 namespace Tolvane::UI {
 namespace {
@@ -55,10 +54,7 @@ void UIScreen::Closed() {
 }
 
 void UIScreen::OpenChanged() {
-    if (platform::UiGroup* group = m_CanvasGroup.Get()) {
-        group->SetInteractable(m_Open);
-        group->SetBlocksInput(m_Open);
-    }
+    GroupFollowsOpen(m_CanvasGroup.Get(), m_Open);
     OnOpenChanged.Raise(m_Open);
 }
 

@@ -2,8 +2,7 @@
 
 #include "platform/anim/animator.hpp"
 #include "platform/reflect/fields.hpp"
-#include "platform/ui/ui_group.hpp"
-#include "ui/one_shot.hpp"
+#include "ui/open_close.hpp"
 
 namespace Tolvane::UI {
 
@@ -31,10 +30,7 @@ void UIWindow::Closed() {
 
 void UIWindow::OpenChanged(bool isOpen) {
     m_Open = isOpen;
-    if (platform::UiGroup* group = m_CanvasGroup.Get()) {
-        group->SetInteractable(isOpen);
-        group->SetBlocksInput(isOpen);
-    }
+    GroupFollowsOpen(m_CanvasGroup.Get(), isOpen);
 }
 
 void UIWindow::Describe(platform::Fields& f) {

@@ -147,9 +147,9 @@ GameObject* Scene::FindWithTag(std::string_view tag) const {
     return nullptr;
 }
 
-GameObject* Scene::Find(std::string_view name) const {
+GameObject* Scene::Find(std::string_view name, bool includeInactive) const {
     for (GameObject* o : m_objects)
-        if (o->ActiveInHierarchy() && o->Name() == name) return o;
+        if ((includeInactive || o->ActiveInHierarchy()) && o->Name() == name) return o;
     return nullptr;
 }
 

@@ -41,8 +41,8 @@ public:
     void Destroy(Object* target, float delay = 0);
 
     GameObject* FindWithTag(std::string_view tag) const;
-    /// The first active object with that name.
-    GameObject* Find(std::string_view name) const;
+    /// The first active object with that name (or the first of any, with `includeInactive`).
+    GameObject* Find(std::string_view name, bool includeInactive = false) const;
     /// Every object in play, inactive ones included, in creation order.
     const std::vector<GameObject*>& AllObjects() const { return m_objects; }
     const std::vector<GameObject*>& Templates() const { return m_templates; }

@@ -25,9 +25,7 @@ void ButtonSceneTest::TearDown() {
 }
 
 platform::GameObject* ButtonSceneTest::Object(const std::string& name) const {
-    for (platform::GameObject* o : engine->GetScene().AllObjects())
-        if (o->Name() == name) return o;
-    return nullptr;
+    return engine->GetScene().Find(name, true);
 }
 
 void ButtonSceneTest::Frames(int n) {

@@ -30,9 +30,7 @@ void CharacterScene::StartWithoutZibbo() {
 }
 
 platform::GameObject* CharacterScene::Object(const std::string& name) const {
-    for (auto* o : engine->GetScene().AllObjects())
-        if (o->Name() == name) return o;
-    return nullptr;
+    return engine->GetScene().Find(name, true);
 }
 
 void CharacterScene::Teleport(platform::GameObject* o, platform::Vector3 p) {

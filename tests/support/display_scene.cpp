@@ -20,9 +20,7 @@ void DisplaySceneTest::SetUp() {
 }
 
 platform::GameObject* DisplaySceneTest::Object(const std::string& name) const {
-    for (platform::GameObject* object : engine->GetScene().AllObjects())
-        if (object->Name() == name) return object;
-    return nullptr;
+    return engine->GetScene().Find(name, true);
 }
 
 void DisplaySceneTest::Frames(int n) {

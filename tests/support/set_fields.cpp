@@ -12,8 +12,7 @@ class ByName final : public platform::ReferenceResolver {
 public:
     platform::Object* Resolve(const std::string& reference) override {
         const std::string name = reference.substr(reference.find('#') + 1);
-        for (platform::GameObject* o : platform::Scene::Active()->AllObjects())
-            if (o->Name() == name) return o;
+        if (platform::GameObject* o = platform::Scene::Active()->Find(name, true)) return o;
         throw platform::FieldError("no object called " + name);
     }
 };

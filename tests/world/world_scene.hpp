@@ -95,9 +95,7 @@ protected:
     }
 
     platform::GameObject* Object(const std::string& name) const {
-        for (platform::GameObject* o : engine->GetScene().AllObjects())
-            if (o->Name() == name) return o;
-        return nullptr;
+        return engine->GetScene().Find(name, true);
     }
     int Count(const std::string& name) const {
         int n = 0;

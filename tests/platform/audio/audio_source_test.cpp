@@ -393,9 +393,8 @@ protected:
         loader->LoadScene((root / "scenes/test.scene.json").string());
     }
     AudioSource* SourceOf(const std::string& name) {
-        for (GameObject* o : engine.GetScene().AllObjects())
-            if (o->Name() == name) return o->GetComponent<AudioSource>();
-        return nullptr;
+        GameObject* o = engine.GetScene().Find(name, true);
+        return o ? o->GetComponent<AudioSource>() : nullptr;
     }
 
     std::filesystem::path root;

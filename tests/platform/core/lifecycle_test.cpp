@@ -140,7 +140,7 @@ TEST_F(LifecycleTest, DestroyingAComponentLeavesItsObject) {
     EXPECT_EQ(scene.AllObjects().size(), 1u);
 }
 
-TEST_F(LifecycleTest, FindWithTagSeesActiveObjectsAndTheWalkSeesAll) {
+TEST_F(LifecycleTest, FindersSeeActiveObjectsUnlessAskedAndTheWalkSeesAll) {
     auto* hidden = scene.CreateObject("Hidden");
     hidden->SetTag("Thing");
     hidden->SetActive(false);
@@ -150,6 +150,10 @@ TEST_F(LifecycleTest, FindWithTagSeesActiveObjectsAndTheWalkSeesAll) {
     EXPECT_EQ(scene.FindWithTag("None"), nullptr);
     ASSERT_EQ(scene.AllObjects().size(), 2u);
     EXPECT_EQ(scene.AllObjects()[0], hidden);
+    // By name: active objects only, unless the inactive are asked for too.
+    EXPECT_EQ(scene.Find("Hidden"), nullptr);
+    EXPECT_EQ(scene.Find("Hidden", true), hidden);
+    EXPECT_EQ(scene.Find("Shown"), shown);
 }
 
 TEST_F(LifecycleTest, GetComponentInChildrenSearchesDepthFirstAndSkipsInactive) {
