@@ -6,6 +6,7 @@
 #include <cmath>
 #include <span>
 
+#include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/physics/polygon_split.hpp"
 
@@ -44,6 +45,9 @@ bool SamePlacement(const Affine2D& x, const Affine2D& y) {
     return std::fabs(x.a - y.a) < e && std::fabs(x.b - y.b) < e && std::fabs(x.c - y.c) < e &&
            std::fabs(x.d - y.d) < e && std::fabs(x.tx - y.tx) < e && std::fabs(x.ty - y.ty) < e;
 }
+
+/// The list a layer's colliders are filed in: LayerBit's bit.
+std::size_t LayerSlot(int layer) { return layer >= 0 && layer < 32 ? static_cast<std::size_t>(layer) : 0; }
 
 bool SameScale(Vector3 a, Vector3 b) {
     return std::fabs(a.x - b.x) < 1e-6f && std::fabs(a.y - b.y) < 1e-6f;
@@ -337,6 +341,7 @@ void World::AttachCollider(Collider2D& c) {
     c.m_onChild = &c.gameObject() != &c.m_slot->transform->gameObject();
     c.m_layer = c.gameObject().Layer();
     if (c.m_index < m_watch.size()) m_watch[c.m_index] = {&c.gameObject(), c.m_layer, true, c.m_onChild};
+    FileUnderLayer(c);
     c.m_seenVersion = c.transform().Version();
     CreateFixtures(c);
     if (c.m_attached && c.m_attached->m_Mass > 0) ApplyMass(*c.m_attached);
@@ -344,6 +349,7 @@ void World::AttachCollider(Collider2D& c) {
 
 void World::DetachCollider(Collider2D& c) {
     if (!c.m_slot) return;
+    UnfileFromLayer(c);
     DestroyFixtures(c);
     if (c.m_slot == &c.m_ownSlot) {
         if (c.m_ownSlot.body) m_world.DestroyBody(c.m_ownSlot.body);
@@ -355,6 +361,45 @@ void World::DetachCollider(Collider2D& c) {
     c.m_slot = nullptr;
     c.m_attached = nullptr;
     if (c.m_index < m_watch.size()) m_watch[c.m_index].attached = false;
+}
+
+void World::FileUnderLayer(Collider2D& c) { m_onLayer[LayerSlot(c.m_layer)].push_back(&c); }
+
+void World::UnfileFromLayer(Collider2D& c) {
+    auto& filed = m_onLayer[LayerSlot(c.m_layer)];
+    if (const auto it = std::find(filed.begin(), filed.end(), &c); it != filed.end()) {
+        *it = filed.back();
+        filed.pop_back();
+    }
+}
+
+void World::SeeLayerChanges() {
+    const std::uint64_t changes = GameObject::LayerChanges();
+    if (changes == m_layerChangesSeen) return;
+    m_layerChangesSeen = changes;
+    for (std::size_t i = 0; i < m_colliders.size(); ++i) {
+        ColliderWatch& w = m_watch[i];
+        if (!w.attached) continue;
+        const int layer = w.object->Layer();
+        if (layer == w.layer) continue;
+        Collider2D& c = *m_colliders[i];
+        UnfileFromLayer(c);
+        w.layer = c.m_layer = layer;
+        FileUnderLayer(c);
+        for (b2Fixture* f : c.m_fixtures) f->Refilter();
+    }
+}
+
+bool World::FewOnLayers(std::uint32_t mask) const {
+    // Past this many, the broad phase's tree finds what is near sooner than a walk over them all.
+    constexpr std::size_t kFew = 16;
+    std::size_t count = 0;
+    for (std::size_t layer = 0; layer < m_onLayer.size(); ++layer) {
+        if ((mask & (1u << layer)) == 0) continue;
+        count += m_onLayer[layer].size();
+        if (count > kFew) return false;
+    }
+    return true;
 }
 
 void World::Rehome(Collider2D& c) {
@@ -734,6 +779,7 @@ void World::BeforeStep() {
         for (BodySlot* s : m_slots) s->body->SetAwake(true);
     }
 
+    SeeLayerChanges();
     m_scratchColliders.clear();
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         BodySlot& slot = *m_slots[i];
@@ -742,14 +788,8 @@ void World::BeforeStep() {
         if (const auto v = slot.transform->Version(); v != slot.version) Teleport(slot, v);
     }
     for (std::size_t i = 0; i < m_colliders.size(); ++i) {
-        ColliderWatch& w = m_watch[i];
-        if (!w.attached) continue;
-        if (const int layer = w.object->Layer(); layer != w.layer) {
-            Collider2D& c = *m_colliders[i];
-            w.layer = c.m_layer = layer;
-            for (b2Fixture* f : c.m_fixtures) f->Refilter();
-        }
-        if (!w.onChild) continue;
+        const ColliderWatch& w = m_watch[i];
+        if (!w.attached || !w.onChild) continue;
         Collider2D& c = *m_colliders[i];
         const auto v = c.transform().Version();
         if (v == c.m_seenVersion) continue;
@@ -1062,29 +1102,72 @@ class ShapeQuery {
 public:
     ShapeQuery(const b2BroadPhase& broadPhase, const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
                std::vector<Result>& out, const b2AABB* within)
-        : m_broadPhase(broadPhase), m_shape(shape), m_xf(xf), m_mask(mask), m_out(out), m_within(within) {}
+        : m_broadPhase(broadPhase), m_shape(shape), m_xf(xf), m_mask(mask), m_out(out), m_within(within) {
+        if (shape.GetType() == b2Shape::e_circle) {
+            const auto& circle = static_cast<const b2CircleShape&>(shape);
+            m_circle = true;
+            m_centre = b2Mul(xf, circle.m_p);
+            m_inner = std::max(0.0f, circle.m_radius - kCircleMargin);
+            m_outer = circle.m_radius + kCircleMargin;
+        }
+    }
     bool QueryCallback(int32 proxyId) {
-        const auto& proxy = *static_cast<const b2FixtureProxy*>(m_broadPhase.GetUserData(proxyId));
+        Visit(*static_cast<const b2FixtureProxy*>(m_broadPhase.GetUserData(proxyId)));
+        return true;
+    }
+    /// One candidate the broad phase would give.
+    void Visit(const b2FixtureProxy& proxy) {
         b2Fixture* f = proxy.fixture;
-        if (!OnLayers(f, m_mask)) return true;
+        if (!OnLayers(f, m_mask)) return;
         Collider2D* c = ColliderOf(f);
         // A collider of several pieces, or a chain of several edges, is listed once.
         for (const auto& r : m_out)
-            if (TargetOf(r) == c) return true;
+            if (TargetOf(r) == c) return;
         // A shape whose box lies inside the query's own box overlaps it: no need to measure the distance.
-        if ((m_within && Contains(*m_within, proxy.aabb)) ||
-            b2TestOverlap(&m_shape, 0, f->GetShape(), proxy.childIndex, m_xf, f->GetBody()->GetTransform()))
+        if (m_within && Contains(*m_within, proxy.aabb)) {
             m_out.emplace_back(c);
-        return true;
+            return;
+        }
+        if (m_circle) {
+            // The same for a circle, and a box wholly outside it keeps its shape out too. Only the boxes
+            // across its rim, give or take the margin, need the distance measured.
+            if (Farthest(proxy.aabb) < m_inner * m_inner) {
+                m_out.emplace_back(c);
+                return;
+            }
+            if (Nearest(proxy.aabb) > m_outer * m_outer) return;
+        }
+        if (b2TestOverlap(&m_shape, 0, f->GetShape(), proxy.childIndex, m_xf, f->GetBody()->GetTransform()))
+            m_out.emplace_back(c);
     }
 
 private:
+    // Box2D measures distances between shapes placed in the world, so far out along the run its rounding
+    // reaches millimetres: a box this close to the rim is left to it, to decide as it always has.
+    static constexpr float kCircleMargin = 0.05f;
+
+    /// Squared distances from the circle's centre to the farthest and the nearest point of a box.
+    float Farthest(const b2AABB& box) const {
+        const float dx = std::max(std::fabs(m_centre.x - box.lowerBound.x), std::fabs(box.upperBound.x - m_centre.x));
+        const float dy = std::max(std::fabs(m_centre.y - box.lowerBound.y), std::fabs(box.upperBound.y - m_centre.y));
+        return dx * dx + dy * dy;
+    }
+    float Nearest(const b2AABB& box) const {
+        const float dx = std::max({box.lowerBound.x - m_centre.x, 0.0f, m_centre.x - box.upperBound.x});
+        const float dy = std::max({box.lowerBound.y - m_centre.y, 0.0f, m_centre.y - box.upperBound.y});
+        return dx * dx + dy * dy;
+    }
+
     const b2BroadPhase& m_broadPhase;
     const b2Shape& m_shape;
     b2Transform m_xf;
     std::uint32_t m_mask;
     std::vector<Result>& m_out;
     const b2AABB* m_within;
+    bool m_circle = false;
+    b2Vec2 m_centre{0, 0};
+    float m_inner = 0;  // a box within this of the centre lies inside the circle
+    float m_outer = 0;  // a box farther than this lies outside it
 };
 
 }  // namespace
@@ -1175,6 +1258,23 @@ void World::Raycasts(std::span<const Vector2> origins, Vector2 direction, float 
     for (std::size_t i = 0; i < count; ++i) hits[i] = HitOf(passes[i], origins[i], d, distance);
 }
 
+namespace {
+
+// A fixture's child i in the broad phase. Box2D hands out only the box of it, which is the first member of
+// the proxy record.
+const b2FixtureProxy& ProxyOf(const b2Fixture& f, int child) {
+    return *reinterpret_cast<const b2FixtureProxy*>(&f.GetAABB(child));
+}
+
+b2AABB Meet(const b2AABB& x, const b2AABB& y) {
+    b2AABB m;
+    m.lowerBound = b2Max(x.lowerBound, y.lowerBound);
+    m.upperBound = b2Min(x.upperBound, y.upperBound);
+    return m;
+}
+
+}  // namespace
+
 template <class Result>
 void World::Overlap(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask, std::vector<Result>& results) {
     results.clear();
@@ -1182,7 +1282,36 @@ void World::Overlap(const b2Shape& shape, const b2Transform& xf, std::uint32_t m
     shape.ComputeAABB(&box, xf, 0);
     const b2BroadPhase& broadPhase = m_world.GetContactManager().m_broadPhase;
     ShapeQuery<Result> query(broadPhase, shape, xf, mask, results, FillsBounds(shape, xf) ? &box : nullptr);
-    broadPhase.Query(&query, box);
+    SeeLayerChanges();
+    if (!FewOnLayers(mask)) {
+        broadPhase.Query(&query, box);
+        return;
+    }
+    // Few colliders on the layers asked for (an eye's characters): each is shown to the query as the tree
+    // would show it, when its fattened box meets the query's box, so the same ones are found.
+    b2AABB reach{};
+    bool near = false;
+    for (std::size_t layer = 0; layer < m_onLayer.size(); ++layer) {
+        if ((mask & (1u << layer)) == 0) continue;
+        for (const Collider2D* c : m_onLayer[layer]) {
+            if (!c->m_slot->body->IsEnabled()) continue;  // out of the broad phase
+            for (const b2Fixture* f : c->m_fixtures) {
+                for (int child = 0, n = f->GetShape()->GetChildCount(); child < n; ++child) {
+                    const b2FixtureProxy& proxy = ProxyOf(*f, child);
+                    const b2AABB& fat = broadPhase.GetFatAABB(proxy.proxyId);
+                    if (!b2TestOverlap(fat, box)) continue;
+                    if (near) reach.Combine(fat);
+                    else reach = fat, near = true;
+                    query.Visit(proxy);
+                }
+            }
+        }
+    }
+    if (results.size() < 2) return;
+    // Several found: they are listed in the tree's order, as every query lists them. Walking the tree over
+    // just the part of the box they reach gives the same list.
+    results.clear();
+    broadPhase.Query(&query, Meet(reach, box));
 }
 
 void World::OverlapShape(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,

@@ -155,6 +155,13 @@ private:
     void DestroyFixtures(Collider2D& c);
     void Rehome(Collider2D& c);
     b2Filter FilterFor(const Collider2D& c) const;
+    /// Files an attached collider under its layer, or takes it out, for queries that ask for few layers.
+    void FileUnderLayer(Collider2D& c);
+    void UnfileFromLayer(Collider2D& c);
+    /// Catches up with objects that changed layer since last looked: refilters and refiles their colliders.
+    void SeeLayerChanges();
+    /// The attached colliders on the layers of `mask`, when they are few enough to walk instead of the tree.
+    bool FewOnLayers(std::uint32_t mask) const;
     Affine2D PlacementOf(const Collider2D& c, const BodySlot& slot) const;
     b2Body* Ground();
 
@@ -183,6 +190,9 @@ private:
         bool onChild = false;   // on a child of its body's object
     };
     std::vector<ColliderWatch> m_watch;
+    /// Attached colliders by the layer they were filtered with (an unknown layer counts as layer 0).
+    std::array<std::vector<Collider2D*>, 32> m_onLayer;
+    std::uint64_t m_layerChangesSeen = 0;
     std::vector<FixedJoint2D*> m_joints;
     std::vector<TouchRecord> m_touching;
     std::vector<ContactEvent> m_events;
