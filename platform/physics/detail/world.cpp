@@ -818,15 +818,18 @@ void World::OrderSlots() {
     std::sort(m_slots.begin(), m_slots.end(), [](const BodySlot* x, const BodySlot* y) {
         return x->depth != y->depth ? x->depth < y->depth : x->serial < y->serial;
     });
-    for (std::size_t i = 0; i < m_slots.size(); ++i) m_slots[i]->index = i;
+    m_movers.clear();
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        m_slots[i]->index = i;
+        if (m_slots[i]->rigidbody) m_movers.push_back(m_slots[i]);
+    }
     m_orderDirty = false;
 }
 
 void World::AfterStep() {
     if (m_orderDirty) OrderSlots();
-    for (BodySlot* slot : m_slots) {
-        // A collider's own body is static: it never moves by itself.
-        if (!slot->enabled || !slot->rigidbody) continue;
+    for (BodySlot* slot : m_movers) {
+        if (!slot->enabled) continue;
         const b2Body* body = slot->body;
         if (!Moving(body)) continue;
         Transform& t = *slot->transform;

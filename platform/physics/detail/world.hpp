@@ -179,6 +179,9 @@ private:
     b2World m_world;
     b2Body* m_ground = nullptr;
     std::vector<BodySlot*> m_slots;
+    /// The Rigidbody2Ds' slots in the order of m_slots: a collider's own body is static and never moves by
+    /// itself, so the poses written back after a step are theirs alone.
+    std::vector<BodySlot*> m_movers;
     std::vector<Collider2D*> m_colliders;
     /// What every step checks of each collider, beside m_colliders (same index), packed together so the
     /// check does not visit every collider's own object: most are attached, on their body's object and
