@@ -1123,9 +1123,11 @@ public:
         b2Fixture* f = proxy.fixture;
         if (!OnLayers(f, m_mask)) return;
         Collider2D* c = ColliderOf(f);
-        // A collider of several pieces, or a chain of several edges, is listed once.
-        for (const auto& r : m_out)
-            if (TargetOf(r) == c) return;
+        // A collider of several pieces, or a chain of several edges, is listed once; one of a single
+        // shape is met once, so it need not be looked for among those found.
+        if (World::InPieces(*c) || f->GetShape()->GetChildCount() > 1)
+            for (const auto& r : m_out)
+                if (TargetOf(r) == c) return;
         // A shape whose box lies inside the query's own box overlaps it: no need to measure the distance.
         if (m_within && Contains(*m_within, proxy.aabb)) {
             m_out.emplace_back(c);

@@ -132,6 +132,8 @@ public:
     void OverlapShape(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
                       std::vector<Collider2D*>& results);
     void IgnoreCollision(Collider2D& a, Collider2D& b, bool ignore);
+    /// More than one fixture: a shape split into pieces. (A chain is one fixture of several children.)
+    static bool InPieces(const Collider2D& c) { return c.m_fixtures.size() > 1; }
     bool IsIgnored(const Collider2D& a, const Collider2D& b) const;
 
 private:
