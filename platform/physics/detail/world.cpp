@@ -1082,10 +1082,9 @@ inline bool Contains(const b2AABB& outer, const b2AABB& inner) {
 }
 inline const Collider2D* TargetOf(const Collider2D* c) { return c; }
 
-// A box that is not turned fills its own bounds: whatever lies inside them overlaps it. Every corner of
-// its bounds is one of its four points then.
-bool FillsBounds(const b2Shape& shape, const b2Transform& xf) {
-    if (shape.GetType() != b2Shape::e_polygon || shape.m_radius != 0 || xf.q.s != 0 || xf.q.c != 1) return false;
+// A box that is not turned: every corner of its bounds is one of its four points.
+bool Upright(const b2Shape& shape, const b2Transform& xf) {
+    if (shape.GetType() != b2Shape::e_polygon || xf.q.s != 0 || xf.q.c != 1) return false;
     const auto& polygon = static_cast<const b2PolygonShape&>(shape);
     if (polygon.m_count != 4) return false;
     b2Vec2 low = polygon.m_vertices[0], high = low;
@@ -1100,6 +1099,22 @@ bool FillsBounds(const b2Shape& shape, const b2Transform& xf) {
     return true;
 }
 
+// Without Box2D's skin, such a box fills its own bounds: whatever lies inside them overlaps it.
+bool FillsBounds(const b2Shape& shape, const b2Transform& xf) { return shape.m_radius == 0 && Upright(shape, xf); }
+
+/// Squared distance from a point to the nearest point of a box.
+float Nearest(b2Vec2 p, const b2AABB& box) {
+    const float dx = std::max({box.lowerBound.x - p.x, 0.0f, p.x - box.upperBound.x});
+    const float dy = std::max({box.lowerBound.y - p.y, 0.0f, p.y - box.upperBound.y});
+    return dx * dx + dy * dy;
+}
+
+// Box2D measures distances between shapes placed in the world, so far out along the run its rounding
+// reaches millimetres: a shape this close to the query's edge is left to it, to decide as it always has.
+constexpr float kEdgeMargin = 0.05f;
+
+enum class Settled { Overlaps, Clear, Unsure };
+
 template <class Result>
 class ShapeQuery {
 public:
@@ -1110,8 +1125,8 @@ public:
             const auto& circle = static_cast<const b2CircleShape&>(shape);
             m_circle = true;
             m_centre = b2Mul(xf, circle.m_p);
-            m_inner = std::max(0.0f, circle.m_radius - kCircleMargin);
-            m_outer = circle.m_radius + kCircleMargin;
+            m_inner = std::max(0.0f, circle.m_radius - kEdgeMargin);
+            m_outer = circle.m_radius + kEdgeMargin;
         }
     }
     bool QueryCallback(int32 proxyId) {
@@ -1140,27 +1155,50 @@ public:
                 m_out.emplace_back(c);
                 return;
             }
-            if (Nearest(proxy.aabb) > m_outer * m_outer) return;
+            if (Nearest(m_centre, proxy.aabb) > m_outer * m_outer) return;
+        }
+        if (m_within) {
+            const Settled settled = AgainstBox(*m_within, proxy.aabb, *f);
+            if (settled == Settled::Overlaps) m_out.emplace_back(c);
+            if (settled != Settled::Unsure) return;
         }
         if (b2TestOverlap(&m_shape, 0, f->GetShape(), proxy.childIndex, m_xf, f->GetBody()->GetTransform()))
             m_out.emplace_back(c);
     }
 
 private:
-    // Box2D measures distances between shapes placed in the world, so far out along the run its rounding
-    // reaches millimetres: a box this close to the rim is left to it, to decide as it always has.
-    static constexpr float kCircleMargin = 0.05f;
-
-    /// Squared distances from the circle's centre to the farthest and the nearest point of a box.
+    /// Squared distance from the circle's centre to the farthest point of a box.
     float Farthest(const b2AABB& box) const {
         const float dx = std::max(std::fabs(m_centre.x - box.lowerBound.x), std::fabs(box.upperBound.x - m_centre.x));
         const float dy = std::max(std::fabs(m_centre.y - box.lowerBound.y), std::fabs(box.upperBound.y - m_centre.y));
         return dx * dx + dy * dy;
     }
-    float Nearest(const b2AABB& box) const {
-        const float dx = std::max({box.lowerBound.x - m_centre.x, 0.0f, m_centre.x - box.upperBound.x});
-        const float dy = std::max({box.lowerBound.y - m_centre.y, 0.0f, m_centre.y - box.upperBound.y});
-        return dx * dx + dy * dy;
+    /// An upright query box against a candidate whose bounds are not inside it (the view the bot looks
+    /// at, across pieces): circles and upright boxes, the most of them, are settled by their bounds and
+    /// centres unless they are near the query's edge.
+    static Settled AgainstBox(const b2AABB& query, const b2AABB& bounds, const b2Fixture& f) {
+        const float m = kEdgeMargin;
+        // The shape lies inside its bounds: bounds clear of the query keep it clear.
+        if (bounds.lowerBound.x > query.upperBound.x + m || query.lowerBound.x > bounds.upperBound.x + m ||
+            bounds.lowerBound.y > query.upperBound.y + m || query.lowerBound.y > bounds.upperBound.y + m)
+            return Settled::Clear;
+        const b2Shape& shape = *f.GetShape();
+        const b2Transform& xf = f.GetBody()->GetTransform();
+        if (shape.GetType() == b2Shape::e_circle) {
+            const auto& circle = static_cast<const b2CircleShape&>(shape);
+            const float d = Nearest(b2Mul(xf, circle.m_p), query);
+            if (circle.m_radius > m && d < (circle.m_radius - m) * (circle.m_radius - m)) return Settled::Overlaps;
+            if (d > (circle.m_radius + m) * (circle.m_radius + m)) return Settled::Clear;
+            return Settled::Unsure;
+        }
+        if (Upright(shape, xf)) {
+            // Its bounds are its points grown by the skin; the points reaching well into the query overlap it.
+            const float r = shape.m_radius;
+            const float x = std::min(bounds.upperBound.x - r, query.upperBound.x) - std::max(bounds.lowerBound.x + r, query.lowerBound.x);
+            const float y = std::min(bounds.upperBound.y - r, query.upperBound.y) - std::max(bounds.lowerBound.y + r, query.lowerBound.y);
+            if (x > m && y > m) return Settled::Overlaps;
+        }
+        return Settled::Unsure;
     }
 
     const b2BroadPhase& m_broadPhase;

@@ -354,6 +354,45 @@ TEST_F(Queries, CirclesAgreeWithTheShapesNearTheirRimFarAlongTheRun) {
     }
 }
 
+// An upright box settles circles and upright boxes across its edge by their centres and bounds; near
+// the edge, far along the run, it must still agree with the shapes.
+TEST_F(Queries, UprightBoxesAgreeWithTheShapesNearTheirEdgesFarAlongTheRun) {
+    constexpr float kFar = 15000;
+    scene().BeginBatch();
+    GameObject* ball = scene().CreateObject("Ball");
+    ball->transform().SetPosition(Vector2{kFar, 0});
+    ball->AddComponent<CircleCollider2D>()->SetRadius(0.5f);
+    scene().EndBatch();
+    Wall("Crate", {kFar, 10}, {1, 1});  // its bounds reach 0.51 from its centre, skin included
+    GameObject* tilted = Wall("Tilted", {kFar, 20}, {1, 1});
+    tilted->transform().SetRotation(45);
+    Frames(1);  // the turn reaches the body
+    struct Case {
+        const char* name;
+        Vector2 centre;
+        Vector2 size;
+        const char* hits;
+    };
+    const Case cases[] = {
+        {"across the ball", {kFar + 1, 0}, {2.4f, 4}, "Ball"},
+        {"the ball just inside the edge", {kFar + 1.49f, 0}, {2, 4}, "Ball"},
+        {"the ball just outside the edge", {kFar + 1.51f, 0}, {2, 4}, "none"},
+        {"off the ball's corner, its bounds inside", {kFar + 1.4f, 1.4f}, {2, 2}, "none"},
+        {"across the crate", {kFar + 1, 10}, {2.4f, 4}, "Crate"},
+        {"the crate just inside the edge", {kFar + 1.5f, 10}, {2, 4}, "Crate"},
+        {"the crate just outside the edge", {kFar + 1.52f, 10}, {2, 4}, "none"},
+        {"clear of the crate by less than the broad phase's margin", {kFar + 1.59f, 10}, {2, 4}, "none"},
+        {"over the tilted box's bounds, clear of its corner", {kFar + 1.4f, 21.4f}, {2, 2}, "none"},
+        {"over its corner", {kFar + 1, 21}, {2, 2}, "Tilted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto found = Physics2D::OverlapBoxAll(c.centre, c.size, 0);
+        ASSERT_LE(found.size(), 1u);
+        EXPECT_EQ(found.empty() ? "none" : found[0]->gameObject().Name(), c.hits);
+    }
+}
+
 TEST_F(Queries, OverlapsFilterByMaskAndListEachColliderOnce) {
     BuildTrack();
     scene().BeginBatch();
