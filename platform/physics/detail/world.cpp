@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <span>
@@ -394,9 +395,8 @@ bool World::FewOnLayers(std::uint32_t mask) const {
     // Past this many, the broad phase's tree finds what is near sooner than a walk over them all.
     constexpr std::size_t kFew = 16;
     std::size_t count = 0;
-    for (std::size_t layer = 0; layer < m_onLayer.size(); ++layer) {
-        if ((mask & (1u << layer)) == 0) continue;
-        count += m_onLayer[layer].size();
+    for (std::uint32_t left = mask; left != 0; left &= left - 1) {
+        count += m_onLayer[static_cast<std::size_t>(std::countr_zero(left))].size();
         if (count > kFew) return false;
     }
     return true;
@@ -1334,9 +1334,8 @@ void World::Overlap(const b2Shape& shape, const b2Transform& xf, std::uint32_t m
     // would show it, when its fattened box meets the query's box, so the same ones are found.
     b2AABB reach{};
     bool near = false;
-    for (std::size_t layer = 0; layer < m_onLayer.size(); ++layer) {
-        if ((mask & (1u << layer)) == 0) continue;
-        for (const Collider2D* c : m_onLayer[layer]) {
+    for (std::uint32_t left = mask; left != 0; left &= left - 1) {
+        for (const Collider2D* c : m_onLayer[static_cast<std::size_t>(std::countr_zero(left))]) {
             if (!c->m_slot->body->IsEnabled()) continue;  // out of the broad phase
             for (const b2Fixture* f : c->m_fixtures) {
                 for (int child = 0, n = f->GetShape()->GetChildCount(); child < n; ++child) {
