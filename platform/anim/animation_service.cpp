@@ -35,6 +35,9 @@ void AnimationService::AfterLateUpdate() {
     const std::uint64_t departures = Animator::Departures();
     const float scaled = Time::DeltaTime();
     const float unscaled = Time::UnscaledDeltaTime();
+    // A step's own clock advance takes the time in this form.
+    const double scaledStep = std::max(0.0f, scaled);
+    const double unscaledStep = std::max(0.0f, unscaled);
     // After LateUpdate the camera has made this frame's move: what it shows now is what is drawn.
     const std::optional<AnimatorView> view = MainView();
     const AnimatorView* shown = view ? &*view : nullptr;
@@ -48,6 +51,7 @@ void AnimationService::AfterLateUpdate() {
                 continue;
         }
         if (!animator->IsActiveAndEnabled()) continue;
+        if (animator->Doze(scaledStep, unscaledStep, shown)) continue;
         const AnimatorController* controller = animator->Controller();
         if (!controller) continue;
         animator->Step(controller->UnscaledTime() ? unscaled : scaled, animator->Poses(shown));

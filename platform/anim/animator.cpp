@@ -155,6 +155,7 @@ void Animator::Awake() {
 
 void Animator::OnEnable() {
     m_stillPosed = false;  // what it wrote may have been changed while it was off
+    m_asleep = false;
     if (m_listed) return;
     auto& live = LiveList();
     const auto at =
@@ -165,6 +166,7 @@ void Animator::OnEnable() {
 }
 
 void Animator::OnDisable() {
+    m_asleep = false;
     if (m_listed) {
         std::erase(LiveList(), this);
         ++g_departures;
@@ -215,6 +217,7 @@ void Animator::EnsureValues(const AnimatorController& c) {
     m_values.clear();
     for (const auto& p : c.Parameters()) m_values.push_back(p.initial);
     m_valuesFor = &c;
+    m_asleep = false;
 }
 
 const AnimatorValue& Animator::ValueAt(int index) const {
@@ -249,50 +252,41 @@ AnimatorValue* Animator::Writable(AnimatorParameterId& parameter, AnimatorParame
     return value;
 }
 
+// A write that changes a value wakes the animator: a transition's condition or its speed may read it.
 void Animator::SetFloat(AnimatorParameterId& parameter, float value) {
-    if (AnimatorValue* v = Writable(parameter, AnimatorParameterKind::Float)) v->number = value;
+    if (AnimatorValue* v = Writable(parameter, AnimatorParameterKind::Float)) Store(v->number, value);
 }
 
 void Animator::SetBool(AnimatorParameterId& parameter, bool value) {
-    if (AnimatorValue* v = Writable(parameter, AnimatorParameterKind::Bool)) v->flag = value;
+    if (AnimatorValue* v = Writable(parameter, AnimatorParameterKind::Bool)) Store(v->flag, value);
 }
 
 void Animator::SetTrigger(AnimatorParameterId& parameter) {
-    if (AnimatorValue* v = Writable(parameter, AnimatorParameterKind::Trigger)) v->flag = true;
+    if (AnimatorValue* v = Writable(parameter, AnimatorParameterKind::Trigger)) Store(v->flag, true);
 }
 
 void Animator::ResetTrigger(AnimatorParameterId& parameter) {
-    if (AnimatorValue* v = Writable(parameter, AnimatorParameterKind::Trigger)) v->flag = false;
+    if (AnimatorValue* v = Writable(parameter, AnimatorParameterKind::Trigger)) Store(v->flag, false);
 }
 
 void Animator::SetFloat(const std::string& name, float value) {
-    AnimatorValue* v = Writable(name, AnimatorParameterKind::Float);
-    if (!v) return;
-    v->number = value;
+    if (AnimatorValue* v = Writable(name, AnimatorParameterKind::Float)) Store(v->number, value);
 }
 
 void Animator::SetInteger(const std::string& name, int value) {
-    AnimatorValue* v = Writable(name, AnimatorParameterKind::Int);
-    if (!v) return;
-    v->integer = value;
+    if (AnimatorValue* v = Writable(name, AnimatorParameterKind::Int)) Store(v->integer, value);
 }
 
 void Animator::SetBool(const std::string& name, bool value) {
-    AnimatorValue* v = Writable(name, AnimatorParameterKind::Bool);
-    if (!v) return;
-    v->flag = value;
+    if (AnimatorValue* v = Writable(name, AnimatorParameterKind::Bool)) Store(v->flag, value);
 }
 
 void Animator::SetTrigger(const std::string& name) {
-    AnimatorValue* v = Writable(name, AnimatorParameterKind::Trigger);
-    if (!v) return;
-    v->flag = true;
+    if (AnimatorValue* v = Writable(name, AnimatorParameterKind::Trigger)) Store(v->flag, true);
 }
 
 void Animator::ResetTrigger(const std::string& name) {
-    AnimatorValue* v = Writable(name, AnimatorParameterKind::Trigger);
-    if (!v) return;
-    v->flag = false;
+    if (AnimatorValue* v = Writable(name, AnimatorParameterKind::Trigger)) Store(v->flag, false);
 }
 
 float Animator::GetFloat(const std::string& name) const {
@@ -352,6 +346,7 @@ void Animator::Rebind() {
     const AnimatorController* c = m_boundFor.Get();
     if (!c || c != m_Controller.Get()) return;  // the next step binds afresh anyway
     m_stillPosed = false;
+    m_asleep = false;
     BindTargets(*c);
     c->ResolveSprites(scene());
 }
@@ -373,6 +368,7 @@ void Animator::Bind(const AnimatorController& c) {
     m_fading = false;
     m_stillPosed = false;
     m_poseOwed = false;
+    m_asleep = false;
     BindTargets(c);
     c.ResolveSprites(scene());
 }
@@ -468,21 +464,42 @@ void Animator::Step(float deltaTime, bool pose) {
         if (m_fadeTime >= m_fadeDuration) m_fading = false;
     }
     const bool mayLeave = !s.transitions.empty() || !c->AnyStateTransitions().empty();
+    bool left = false;
     if (!jumped && !m_fading && mayLeave) {
         if (const int transition = FindTransition(*c, t0, m_current.time); transition >= 0) {
             CatchUp(*c, t0);  // the pose of the frame before, as one shown all along would have it
             Take(*c, transition, life);
             if (stopped()) return;
+            left = true;
         }
     }
     if (pose) Pose(*c);
     else m_poseOwed = true;
+    // A state just entered has not been asked for its transitions yet.
+    if (!jumped && !left) MaySleep(*c, s, pose);
+}
+
+void Animator::MaySleep(const AnimatorController& c, const AnimatorState& state, bool posed) {
+    if (m_fading || !state.leavesByParameters || (posed && !m_stillPosed)) return;
+    if (state.clip >= 0) {
+        // Events fire in (time before, time now]: a clip that does not loop is done with them once its
+        // time has reached the last.
+        const AnimationClip& clip = c.Clips()[static_cast<std::size_t>(state.clip)];
+        if (!clip.events.empty() &&
+            ((state.loop && clip.length > 0) || m_current.time < clip.events.back().time))
+            return;
+    }
+    m_asleep = true;
+    m_sleepShown = posed;
+    m_sleepUnscaled = c.UnscaledTime();
+    m_sleepSpeed = Speed(c, m_current.state);
 }
 
 void Animator::Enter(const AnimatorController& c, int state, HeldLife& life) {
     m_current = {state, 0.0};
     ++m_generation;
     m_stillPosed = false;
+    m_asleep = false;
     const AnimatorState& s = c.States()[static_cast<std::size_t>(state)];
     if (s.clip >= 0) FireEvents(c, c.Clips()[static_cast<std::size_t>(s.clip)], s.loop, 0.0, 0.0, true, life);
 }

@@ -74,6 +74,10 @@ struct AnimatorView {
 /// one on an inactive object) keeps its state and parameters and carries on where it stopped when it is
 /// enabled again. A state whose clip holds one pose is written once each time it is entered (and again
 /// after Rebind or re-enabling), so a still page or face costs nothing while it rests.
+/// An animator whose frame could change nothing but its clock (no cross-fade, no event left to fire,
+/// no exit time to reach, and a pose either not shown or still) sleeps: its frames only move its
+/// clock, as stepping would, until a parameter changes, a call or its controller wakes it, or its
+/// object comes into or leaves the view.
 class Animator final : public Component {
 public:
     Animator();
@@ -81,7 +85,10 @@ public:
 
     AnimatorController* Controller() const { return m_Controller.Get(); }
     /// Another controller starts afresh: its parameter defaults, its default state.
-    void SetController(AnimatorController* controller) { m_Controller = controller; }
+    void SetController(AnimatorController* controller) {
+        m_Controller = controller;
+        m_asleep = false;
+    }
 
     // Parameters by name. A name the controller does not declare, or of another kind, is reported
     // once and otherwise ignored; getters then return 0 / false.
@@ -121,7 +128,7 @@ public:
     /// Whether this frame's pose would be written with the camera showing `view` (none: no camera).
     bool Poses(const AnimatorView* view) const {
         return m_CullingMode == AnimatorCulling::AlwaysAnimate || !view ||
-               view->Overlaps(transform().Position(), m_CullRadius);
+               view->Overlaps(gameObject().transform().Position(), m_CullRadius);
     }
 
     void Describe(Fields& fields) override;
@@ -171,6 +178,22 @@ private:
 
     /// One frame: advance, fire events, take a transition, and write the pose when `pose` is true.
     void Step(float deltaTime, bool pose = true);
+    /// A sleeping animator's frame, given the frame's times (never negative) and the view: true when
+    /// it stayed asleep and only its clock moved, with the very sum a step makes; false when it must
+    /// be stepped.
+    bool Doze(double scaledDt, double unscaledDt, const AnimatorView* view) {
+        if (!m_asleep) return false;
+        const AnimatorController* c = m_Controller.Get();
+        if (!c || c != m_boundFor.Get() || Poses(view) != m_sleepShown) {
+            m_asleep = false;
+            return false;
+        }
+        m_current.time += (m_sleepUnscaled ? unscaledDt : scaledDt) * m_sleepSpeed;
+        return true;
+    }
+    /// After a step that ended in `state` without leaving it: sleeps if the next frames could change
+    /// nothing but the clock.
+    void MaySleep(const AnimatorController& c, const AnimatorState& state, bool posed);
 
     /// Makes room for what playing `c` needs, so that binding to it later allocates nothing.
     void Prepare(const AnimatorController& c);
@@ -183,6 +206,12 @@ private:
     AnimatorValue* Writable(AnimatorParameterId& parameter, AnimatorParameterKind kind);
     const AnimatorValue& ValueAt(int index) const;
     bool AlreadyReported(const std::string& name) const;
+    template <class T>
+    void Store(T& value, T to) {
+        if (value == to) return;
+        value = to;
+        m_asleep = false;
+    }
 
     // `life` is taken only when an event is about to be called, sparing the frames without events a
     // reference count round trip; empty afterwards means no event ran.
@@ -210,18 +239,23 @@ private:
     void Write(const AnimatorController& c, Target& target, std::uint8_t channels,
                const std::array<float, 4>& value);
 
+    // What a sleeping frame reads comes first.
     Ref<AnimatorController> m_Controller;
     AnimatorCulling m_CullingMode = AnimatorCulling::AlwaysAnimate;
     float m_CullRadius = 1;
+    bool m_asleep = false;
+    bool m_sleepShown = false;     // it fell asleep with its pose shown (a still one) rather than culled
+    bool m_sleepUnscaled = false;  // its controller runs on unscaled time
+    double m_sleepSpeed = 0;       // its state's speed when it fell asleep: parameters wake it
+    Ref<const AnimatorController> m_boundFor;   // the controller m_targets were made for
+    Playback m_current;
 
     Ref<const AnimatorController> m_valuesFor;  // the controller m_values were made for
-    Ref<const AnimatorController> m_boundFor;   // the controller m_targets were made for
     std::vector<AnimatorValue> m_values;
     std::vector<Target> m_targets;
     std::vector<bool> m_eventReported;
     std::vector<CurveState> m_curves;  // clip after clip, from each clip's firstCurve
     mutable std::vector<std::string> m_reportedNames;
-    Playback m_current;
     Playback m_previous;  // the state being faded out
     bool m_fading = false;
     bool m_listed = false;
