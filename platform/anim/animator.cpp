@@ -45,12 +45,27 @@ std::string Seconds(float t) {
     return out.str();
 }
 
-float ClipTime(const AnimationClip& clip, bool loop, double time) {
+/// The clip's own time at `time` of its state. `pass` is the looping clip's pass last found (any value
+/// is safe): a frame is nearly always in that pass or the next, which spares Remainder's division.
+float ClipTime(const AnimationClip& clip, bool loop, double time, double& pass) {
     const double length = clip.length;
     if (length <= 0) return 0;
+    if (!loop) return static_cast<float>(std::min(time, length));
     // Most frames of a long loop are in its first pass: Remainder would answer the same.
-    if (loop) return static_cast<float>(time >= 0 && time < length ? time : Mathf::Remainder(time, length));
-    return static_cast<float>(std::min(time, length));
+    if (time >= 0 && time < length) return static_cast<float>(time);
+    // A float length times a whole pass below 2^29 is exact, so time minus it is exact too whenever it
+    // lies in [0, length): the very remainder Remainder finds. Outside, rounding keeps it outside.
+    if (pass > 0 && pass < 0x1p29) {
+        double r = time - pass * length;
+        if (r >= length) {
+            pass += 1;
+            r = time - pass * length;
+        }
+        if (r >= 0 && r < length) return static_cast<float>(r);
+    }
+    const double r = Mathf::Remainder(time, length);
+    pass = (time - r) / length;
+    return static_cast<float>(r);
 }
 
 /// Where a curve is at `time`: between keys a and b (the same key before the first and after the
@@ -218,6 +233,7 @@ void Animator::EnsureValues(const AnimatorController& c) {
     for (const auto& p : c.Parameters()) m_values.push_back(p.initial);
     m_valuesFor = &c;
     m_asleep = false;
+    m_exitsClosed = false;
 }
 
 const AnimatorValue& Animator::ValueAt(int index) const {
@@ -369,6 +385,7 @@ void Animator::Bind(const AnimatorController& c) {
     m_stillPosed = false;
     m_poseOwed = false;
     m_asleep = false;
+    m_exitsClosed = false;
     BindTargets(c);
     c.ResolveSprites(scene());
 }
@@ -465,12 +482,14 @@ void Animator::Step(float deltaTime, bool pose) {
     }
     const bool mayLeave = !s.transitions.empty() || !c->AnyStateTransitions().empty();
     bool left = false;
-    if (!jumped && !m_fading && mayLeave) {
+    if (!jumped && !m_fading && mayLeave && !m_exitsClosed) {
         if (const int transition = FindTransition(*c, t0, m_current.time); transition >= 0) {
             CatchUp(*c, t0);  // the pose of the frame before, as one shown all along would have it
             Take(*c, transition, life);
             if (stopped()) return;
             left = true;
+        } else {
+            m_exitsClosed = s.leavesByParameters;
         }
     }
     if (pose) Pose(*c);
@@ -500,6 +519,7 @@ void Animator::Enter(const AnimatorController& c, int state, HeldLife& life) {
     ++m_generation;
     m_stillPosed = false;
     m_asleep = false;
+    m_exitsClosed = false;
     const AnimatorState& s = c.States()[static_cast<std::size_t>(state)];
     if (s.clip >= 0) FireEvents(c, c.Clips()[static_cast<std::size_t>(s.clip)], s.loop, 0.0, 0.0, true, life);
 }
@@ -690,11 +710,11 @@ void Animator::Hold(const AnimatorController& c) {
     }
 }
 
-void Animator::Sample(const AnimatorController& c, const Playback& playback, bool toSide) {
+void Animator::Sample(const AnimatorController& c, Playback& playback, bool toSide) {
     const AnimatorState& s = c.States()[static_cast<std::size_t>(playback.state)];
     if (s.clip < 0) return;
     const AnimationClip& clip = c.Clips()[static_cast<std::size_t>(s.clip)];
-    const float time = ClipTime(clip, s.loop, playback.time);
+    const float time = ClipTime(clip, s.loop, playback.time, playback.pass);
     CurveState* states = m_curves.data() + clip.firstCurve;
     for (std::size_t i = 0; i < clip.curves.size(); ++i) {
         const AnimationCurve& curve = clip.curves[i];
@@ -761,7 +781,7 @@ void Animator::Apply(const AnimatorController& c) {
         if (s.clip < 0) return;  // nothing sampled, nothing written
         const AnimationClip& clip = c.Clips()[static_cast<std::size_t>(s.clip)];
         if (clip.writesDirect) {
-            ApplyDirect(c, clip, ClipTime(clip, s.loop, m_current.time));
+            ApplyDirect(c, clip, ClipTime(clip, s.loop, m_current.time, m_current.pass));
             return;
         }
     }

@@ -151,6 +151,7 @@ private:
     struct Playback {
         int state = -1;
         double time = 0;  // seconds of clip time since the state was entered, not wrapped
+        double pass = 0;  // the looping clip's pass `time` was last found in
     };
     /// The resolved target of one binding of the controller, and this frame's values for it.
     struct Target {
@@ -211,6 +212,7 @@ private:
         if (value == to) return;
         value = to;
         m_asleep = false;
+        m_exitsClosed = false;
     }
 
     // `life` is taken only when an event is about to be called, sparing the frames without events a
@@ -228,7 +230,7 @@ private:
     bool Holds(const AnimatorController& c, const AnimatorCondition& condition) const;
     void Take(const AnimatorController& c, int transition, HeldLife& life);
     void Hold(const AnimatorController& c);
-    void Sample(const AnimatorController& c, const Playback& playback, bool toSide);
+    void Sample(const AnimatorController& c, Playback& playback, bool toSide);
     /// Writes the pose unless it is a still one already written; `Apply` writes it in any case.
     void Pose(const AnimatorController& c);
     /// Writes a pose skipped out of view as it was at `time` of the playing state, before a state change
@@ -261,6 +263,8 @@ private:
     bool m_listed = false;
     bool m_stillPosed = false;  // the playing state's still pose is written
     bool m_poseOwed = false;    // a frame's pose was skipped out of view
+    // The last look for a way out of the playing state found none, and only a parameter can open one.
+    bool m_exitsClosed = false;
     double m_fadeTime = 0;
     double m_fadeDuration = 0;
     std::uint32_t m_generation = 0;  // counts state entries, so that an event's jump is noticed
