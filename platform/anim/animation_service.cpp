@@ -30,8 +30,7 @@ std::optional<AnimatorView> MainView() {
 void AnimationService::AfterLateUpdate() {
     // Events may enable, disable or destroy animators mid-pass: step a copy, and only the live.
     const auto& live = Animator::Live();
-    m_pass.clear();
-    for (Animator* animator : live) m_pass.push_back({animator, animator->Order()});
+    m_pass.assign(live.begin(), live.end());
     const std::uint64_t departures = Animator::Departures();
     const float scaled = Time::DeltaTime();
     const float unscaled = Time::UnscaledDeltaTime();
@@ -41,13 +40,14 @@ void AnimationService::AfterLateUpdate() {
     // After LateUpdate the camera has made this frame's move: what it shows now is what is drawn.
     const std::optional<AnimatorView> view = MainView();
     const AnimatorView* shown = view ? &*view : nullptr;
-    for (const Entry& entry : m_pass) {
+    for (const Animator::Listed& entry : m_pass) {
         Animator* animator = entry.animator;
         if (Animator::Departures() != departures) {
             // One left the list: this one may be destroyed, so only the list may be asked about it. One
             // not listed is disabled or gone; one listed where another was has another order.
-            if (std::find(live.begin(), live.end(), animator) == live.end() ||
-                animator->Order() != entry.order)
+            if (std::find_if(live.begin(), live.end(), [&](const Animator::Listed& l) {
+                    return l.animator == animator && l.order == entry.order;
+                }) == live.end())
                 continue;
         }
         if (!animator->IsActiveAndEnabled()) continue;

@@ -13,13 +13,18 @@
 namespace platform {
 namespace {
 
-std::vector<Animator*>& LiveList() {
-    static std::vector<Animator*> live;
+std::vector<Animator::Listed>& LiveList() {
+    static std::vector<Animator::Listed> live;
     return live;
 }
 
 std::uint64_t g_nextOrder = 0;
 std::uint64_t g_departures = 0;
+
+void Unlist(const Animator* animator) {
+    std::erase_if(LiveList(), [animator](const Animator::Listed& l) { return l.animator == animator; });
+    ++g_departures;
+}
 
 /// A frame longer than this many passes of a looping clip fires its events only for the last ones:
 /// a stall must not turn into a burst of footsteps.
@@ -125,17 +130,14 @@ void Evaluate(const AnimationCurve& curve, const AnimatorKeySpot& spot, std::arr
 Animator::Animator() : m_order(g_nextOrder++) {}
 
 Animator::~Animator() {
-    if (m_listed) {
-        std::erase(LiveList(), this);
-        ++g_departures;
-    }
+    if (m_listed) Unlist(this);
 }
 
 std::uint64_t Animator::Departures() {
     return g_departures;
 }
 
-const std::vector<Animator*>& Animator::Live() {
+const std::vector<Animator::Listed>& Animator::Live() {
     return LiveList();
 }
 
@@ -173,19 +175,15 @@ void Animator::OnEnable() {
     m_asleep = false;
     if (m_listed) return;
     auto& live = LiveList();
-    const auto at =
-        std::upper_bound(live.begin(), live.end(), m_order,
-                         [](std::uint64_t order, const Animator* a) { return order < a->m_order; });
-    live.insert(at, this);
+    const auto at = std::upper_bound(live.begin(), live.end(), m_order,
+                                     [](std::uint64_t order, const Listed& l) { return order < l.order; });
+    live.insert(at, Listed{this, m_order});
     m_listed = true;
 }
 
 void Animator::OnDisable() {
     m_asleep = false;
-    if (m_listed) {
-        std::erase(LiveList(), this);
-        ++g_departures;
-    }
+    if (m_listed) Unlist(this);
     m_listed = false;
 }
 
@@ -509,6 +507,7 @@ void Animator::MaySleep(const AnimatorController& c, const AnimatorState& state,
             return;
     }
     m_asleep = true;
+    m_sleepFor = &c;
     m_sleepShown = posed;
     m_sleepUnscaled = c.UnscaledTime();
     m_sleepSpeed = Speed(c, m_current.state);

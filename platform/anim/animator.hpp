@@ -137,8 +137,14 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
+    /// An animator as listed, with its order beside it so that a frame's pass copies the list without
+    /// reading every animator.
+    struct Listed {
+        Animator* animator;
+        std::uint64_t order;
+    };
     /// The enabled animators on active objects, in creation order: what the animation service steps.
-    static const std::vector<Animator*>& Live();
+    static const std::vector<Listed>& Live();
     /// Counts animators leaving Live(): while it stands still, every animator once listed still is,
     /// and is still alive.
     static std::uint64_t Departures();
@@ -185,7 +191,7 @@ private:
     bool Doze(double scaledDt, double unscaledDt, const AnimatorView* view) {
         if (!m_asleep) return false;
         const AnimatorController* c = m_Controller.Get();
-        if (!c || c != m_boundFor.Get() || Poses(view) != m_sleepShown) {
+        if (c != m_sleepFor || Poses(view) != m_sleepShown) {
             m_asleep = false;
             return false;
         }
@@ -241,7 +247,7 @@ private:
     void Write(const AnimatorController& c, Target& target, std::uint8_t channels,
                const std::array<float, 4>& value);
 
-    // What a sleeping frame reads comes first.
+    // What a sleeping frame reads comes first, after the component's own flags: two cache lines.
     Ref<AnimatorController> m_Controller;
     AnimatorCulling m_CullingMode = AnimatorCulling::AlwaysAnimate;
     float m_CullRadius = 1;
@@ -249,8 +255,9 @@ private:
     bool m_sleepShown = false;     // it fell asleep with its pose shown (a still one) rather than culled
     bool m_sleepUnscaled = false;  // its controller runs on unscaled time
     double m_sleepSpeed = 0;       // its state's speed when it fell asleep: parameters wake it
-    Ref<const AnimatorController> m_boundFor;   // the controller m_targets were made for
+    const AnimatorController* m_sleepFor = nullptr;  // the controller it fell asleep with
     Playback m_current;
+    Ref<const AnimatorController> m_boundFor;   // the controller m_targets were made for
 
     Ref<const AnimatorController> m_valuesFor;  // the controller m_values were made for
     std::vector<AnimatorValue> m_values;
