@@ -112,13 +112,19 @@ void Evaluate(const AnimationCurve& curve, const AnimatorKeySpot& spot, std::arr
     }
 }
 
+/// `now` with the channels driven replaced: made whole at once, since a vector patched field by field
+/// in memory and then read back stalls the store.
+[[gnu::always_inline]] inline Vector3 Driven(Vector3 now, std::uint8_t channels, const std::array<float, 4>& v) {
+    return {(channels & 1) ? v[0] : now.x, (channels & 2) ? v[1] : now.y, now.z};
+}
+
 // The transform leaves itself untouched by a write that changes nothing.
 [[gnu::always_inline]] inline void WritePosition(Transform* tr, std::uint8_t channels, const std::array<float, 4>& v) {
-    if (!tr) return;
-    Vector3 now = tr->LocalPosition();
-    if (channels & 1) now.x = v[0];
-    if (channels & 2) now.y = v[1];
-    tr->SetLocalPosition(now);
+    if (tr) tr->SetLocalPosition(Driven(tr->LocalPosition(), channels, v));
+}
+
+[[gnu::always_inline]] inline void WriteScale(Transform* tr, std::uint8_t channels, const std::array<float, 4>& v) {
+    if (tr) tr->SetLocalScale(Driven(tr->LocalScale(), channels, v));
 }
 
 [[gnu::always_inline]] inline void WriteRotation(Transform* tr, const std::array<float, 4>& v) {
@@ -746,11 +752,13 @@ void Animator::ApplyDirect(const AnimatorController& c, const AnimationClip& cli
         std::array<float, 4> value;
         for (std::size_t ch = 0; ch < 4; ++ch) value[ch] = a.value[ch] + (b.value[ch] - a.value[ch]) * f;
         Target& target = m_targets[static_cast<std::size_t>(curve.binding)];
-        // Poses are nearly all of what is animated: those are written here, the rest by Write.
+        // Transforms are nearly all of what is animated: those are written here, the rest by Write.
         if (target.property == AnimatedBinding::Property::Position)
             WritePosition(target.transform.Get(), curve.channels, value);
         else if (target.property == AnimatedBinding::Property::Rotation)
             WriteRotation(target.transform.Get(), value);
+        else if (target.property == AnimatedBinding::Property::Scale)
+            WriteScale(target.transform.Get(), curve.channels, value);
         else
             Write(c, target, curve.channels, value);
     }
@@ -824,15 +832,9 @@ void Animator::Write(const AnimatorController& c, Target& t, std::uint8_t channe
         case AnimatedBinding::Property::Position:
             WritePosition(t.transform.Get(), channels, v);
             return;
-        case AnimatedBinding::Property::Scale: {
-            Transform* tr = t.transform.Get();
-            if (!tr) return;
-            Vector3 now = tr->LocalScale();
-            if (channels & 1) now.x = v[0];
-            if (channels & 2) now.y = v[1];
-            tr->SetLocalScale(now);
+        case AnimatedBinding::Property::Scale:
+            WriteScale(t.transform.Get(), channels, v);
             return;
-        }
         case AnimatedBinding::Property::Rotation:
             WriteRotation(t.transform.Get(), v);
             return;
