@@ -213,10 +213,12 @@ private:
     AnimatorValue* Writable(AnimatorParameterId& parameter, AnimatorParameterKind kind);
     const AnimatorValue& ValueAt(int index) const;
     bool AlreadyReported(const std::string& name) const;
+    /// Sets a parameter's value; one that changes (nothing reads the sign of a zero) wakes the animator.
     template <class T>
     void Store(T& value, T to) {
-        if (value == to) return;
+        const bool same = value == to;
         value = to;
+        if (same) return;
         m_asleep = false;
         m_exitsClosed = false;
     }
