@@ -16,9 +16,23 @@ std::vector<Parallax*>& Listed() {
     return listed;
 }
 
+/// Copies woken and not yet started: the list keeps room for them all.
+std::size_t g_waiting = 0;
+
 }  // namespace
 
-Parallax::~Parallax() { Unlist(); }
+Parallax::~Parallax() {
+    if (m_waiting) --g_waiting;
+    Unlist();
+}
+
+// Woken with the copy, so the frame it starts in, which places nothing, finds its room in the list.
+void Parallax::Awake() {
+    m_waiting = true;
+    ++g_waiting;
+    auto& listed = Listed();
+    if (listed.capacity() < listed.size() + g_waiting) listed.reserve(2 * (listed.size() + g_waiting));
+}
 
 void Parallax::Describe(platform::Fields& f) {
     Component::Describe(f);
@@ -30,6 +44,8 @@ void Parallax::Describe(platform::Fields& f) {
 // Placed in the middle of a frame, a copy is lined up before it is first drawn.
 void Parallax::Start() {
     m_begun = true;
+    if (m_waiting) --g_waiting;
+    m_waiting = false;
     List();
     if (const platform::Camera* camera = platform::Camera::Main()) Follow(camera->transform().Position().x);
 }

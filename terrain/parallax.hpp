@@ -29,6 +29,7 @@ public:
 
     ~Parallax() override;
     void Describe(platform::Fields& fields) override;
+    void Awake() override;
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -42,8 +43,9 @@ private:
     float m_Factor = 0.5f;
     float m_Lead = 0;
     platform::Ref<platform::Transform> m_Art;
-    bool m_begun = false;   // Start has run
-    bool m_listed = false;  // among those lined up each frame
+    bool m_waiting = false;  // woken, not yet started
+    bool m_begun = false;    // Start has run
+    bool m_listed = false;   // among those lined up each frame
 };
 
 }  // namespace Tolvane::TerrainGeneration

@@ -30,6 +30,8 @@ std::optional<AnimatorView> MainView() {
 void AnimationService::AfterLateUpdate() {
     // Events may enable, disable or destroy animators mid-pass: step a copy, and only the live.
     const auto& live = Animator::Live();
+    // Room grows as a push would grow it, not to the exact count of each frame that sets a new high.
+    if (m_pass.capacity() < live.size()) m_pass.reserve(2 * live.size());
     m_pass.assign(live.begin(), live.end());
     const std::uint64_t departures = Animator::Departures();
     const float scaled = Time::DeltaTime();
