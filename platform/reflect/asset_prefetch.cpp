@@ -1,5 +1,6 @@
 #include "platform/reflect/asset_prefetch.hpp"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -112,6 +113,8 @@ void AssetPrefetch::Run(Job& job) {
 }
 
 void AssetPrefetch::Work() {
+    // Named, so that a profile or a debugger tells the readers from the game's own thread.
+    pthread_setname_np(pthread_self(), "ardo-prefetch");
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [&] { return m_stopping || !m_queue.empty() || !m_discards.empty(); });

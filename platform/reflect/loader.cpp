@@ -93,8 +93,8 @@ std::string ContentLoader::FullPath(const std::string& relativePath) {
 
 void ContentLoader::PrefetchAssets(const Json& document) {
     // A walk of its own stack: a file may nest far deeper than the loader accepts, and says so later.
-    // It queues the file's last references first, so the workers start at the far end while the
-    // loader, building what no worker has begun, comes from the near end. Templates and data assets
+    // It queues the file's references in file order, the order the loader asks for them: the workers
+    // then keep ahead of it, and it builds only what none of them has begun. Templates and data assets
     // are read ahead too, and their own references queued as each is read, so the whole tree of files
     // below the scene is under way while the loader builds its objects. Runs on workers as well: it
     // touches only the content root and the prefetch, which both take that.
@@ -103,7 +103,10 @@ void ContentLoader::PrefetchAssets(const Json& document) {
         const Json& value = *pending.back();
         pending.pop_back();
         if (value.is_structured()) {
+            // Pushed in file order and turned round, so that they are taken in file order.
+            const std::size_t mark = pending.size();
             for (const Json& item : value) pending.push_back(&item);
+            std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(mark), pending.end());
             continue;
         }
         if (!value.is_string()) continue;
