@@ -2,6 +2,7 @@
 #include "platform/app/run_loop.hpp"
 
 #include <new>
+#include <optional>
 #include <ostream>
 
 #include "platform/app/run_checks.hpp"
@@ -80,9 +81,12 @@ int RunScene(const RunOptions& options, const RunHooks& hooks, std::ostream& out
     // content has proved good.
     if (!options.tracePath.empty()) trace.Listen();
     Script script;
+    // Kept until the run ends: its workers free the documents of the load while the first frames play.
+    std::optional<ContentLoader> loader;
     try {
-        ContentLoader loader(engine.GetScene(), ContentLoader::AssetRootOf(scenePath));
-        loader.LoadScene(scenePath);
+        loader.emplace(engine.GetScene(), ContentLoader::AssetRootOf(scenePath));
+        loader->LoadScene(scenePath);
+        loader->FinishLoading();
         if (!options.scriptPath.empty()) {
             std::string error;
             if (!script.Load(options.scriptPath, engine.GetScene(), error)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "platform/core/layers.hpp"
 #include "platform/reflect/content_file.hpp"
@@ -25,6 +26,10 @@ std::string FirstFolder(const std::string& path) {
 }
 
 }  // namespace
+
+// The keys of the scene file and of the walk that finds what it names; no reference can spell them.
+const std::string kScene = "\x01scene";
+const std::string kSceneWalk = "\x01scene-walk";
 
 void RegisterAssetKind(const std::string& folder, AssetKindLoader loader) { AssetKinds()[folder] = std::move(loader); }
 
@@ -130,7 +135,13 @@ void ContentLoader::PrefetchAssets(const Json& document) {
     }
 }
 
-ContentLoader::FileState& ContentLoader::Parse(const std::string& relativePath, const std::string& fullPath) {
+void ContentLoader::WaitForSceneWalk() {
+    // Its result says nothing: a reference it could not use is reported at its own place.
+    m_prefetch.Take(kSceneWalk);
+}
+
+ContentLoader::FileState& ContentLoader::Parse(const std::string& relativePath, const std::string& fullPath,
+                                               bool walkHere) {
     auto state = std::make_unique<FileState>();
     state->relativePath = relativePath;
     state->displayPath = fullPath;
@@ -141,7 +152,7 @@ ContentLoader::FileState& ContentLoader::Parse(const std::string& relativePath, 
         document = std::move(read->document);
         error = std::move(read->error);
     } else {
-        document = m_readAhead(fullPath, error);
+        document = walkHere ? m_readAhead(fullPath, error) : ReadJsonFile(fullPath, error);
     }
     if (!document) throw LoadError(OneLine(fullPath) + ": " + error);
     state->document = std::move(*document);
@@ -164,7 +175,11 @@ void ContentLoader::LoadScene(const std::string& path) {
 }
 
 void ContentLoader::LoadSceneFile(const std::string& path, std::size_t assetMark) {
-    FileState& file = Parse("\x01scene", path);
+    FileState& file = Parse(kScene, path, false);
+    // What the scene names is found on a worker while this thread builds the scene's objects: the
+    // scene is the largest file, and the one nothing else is under way for. The document is only read
+    // there, and outlives the walk (WaitForSceneWalk).
+    m_prefetch.StartTask(kSceneWalk, [this, &document = std::as_const(file.document)] { PrefetchAssets(document); });
     const JsonReader doc(file.document);
     try {
         doc.Object("an object with \"objects\"");
@@ -196,6 +211,7 @@ void ContentLoader::LoadSceneFile(const std::string& path, std::size_t assetMark
         LoadObjects(file, doc.Required("objects", "a list of objects"), false);
         SetFields(file);
     } catch (...) {
+        WaitForSceneWalk();
         m_scene.AbortBatch();
         m_scene.DropAssetsAfter(assetMark);
         m_files.clear();
@@ -317,6 +333,7 @@ void ContentLoader::SetFields(FileState& file) {
     }
     // Read through: only its ids are asked for from here on.
     file.pending = {};
+    if (file.relativePath == kScene) WaitForSceneWalk();
     m_prefetch.Discard(std::move(file.document));
 }
 

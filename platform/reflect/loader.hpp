@@ -62,12 +62,20 @@ public:
     /// A data asset or an asset of a registered kind, loading it on first use. Throws `LoadError`.
     Object* LoadAsset(const std::string& relativePath);
 
+    /// Loading is over: the workers free what is left to free on their own, while the game plays on,
+    /// and are joined when this loader goes. Anything loaded after this is read on this thread.
+    void FinishLoading() { m_prefetch.Close(); }
+
     /// The asset root that holds a scene file: the folder above its scenes/ folder.
     static std::string AssetRootOf(const std::string& scenePath);
 
 private:
     struct FileState;
-    FileState& Parse(const std::string& relativePath, const std::string& fullPath);
+    /// A file's document, taken from the prefetch or read here; what it names is queued to be read
+    /// ahead unless `walkHere` is false.
+    FileState& Parse(const std::string& relativePath, const std::string& fullPath, bool walkHere = true);
+    /// Waits for the walk of the scene's document, if one is under way: before the document goes.
+    void WaitForSceneWalk();
     void LoadSceneFile(const std::string& path, std::size_t assetMark);
     Object* Resolve(FileState& from, const std::string& reference);
     void LoadObjects(FileState& file, const JsonReader& objects, bool asTemplates);
