@@ -1,6 +1,7 @@
 #include "platform/app/platform_types.hpp"
 #include "platform/app/run_loop.hpp"
 
+#include <future>
 #include <new>
 #include <optional>
 #include <ostream>
@@ -11,6 +12,7 @@
 #include "platform/core/application.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/random.hpp"
+#include "platform/reflect/content_file.hpp"
 #include "platform/reflect/loader.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/render/render_service.hpp"
@@ -64,6 +66,15 @@ int RunScene(const RunOptions& options, const RunHooks& hooks, std::ostream& out
         err << refusal->message << "\n";
         return refusal->status;
     }
+    // The scene's text is read and parsed beside the registration of the types and the start of the
+    // services; the loader reads it again, and says what is wrong with it, only if this failed.
+    std::future<std::optional<Json>> sceneAhead;
+    if (AssetPrefetch::DefaultThreads() > 0) {
+        sceneAhead = std::async(std::launch::async, [&scenePath] {
+            std::string unused;
+            return ReadJsonFile(scenePath, unused);
+        });
+    }
     LogScope log(options, err);
     RegisterPlatformTypes();
     if (hooks.registerTypes) hooks.registerTypes();
@@ -85,7 +96,7 @@ int RunScene(const RunOptions& options, const RunHooks& hooks, std::ostream& out
     std::optional<ContentLoader> loader;
     try {
         loader.emplace(engine.GetScene(), ContentLoader::AssetRootOf(scenePath));
-        loader->LoadScene(scenePath);
+        loader->LoadScene(scenePath, sceneAhead.valid() ? sceneAhead.get() : std::nullopt);
         loader->FinishLoading();
         if (!options.scriptPath.empty()) {
             std::string error;

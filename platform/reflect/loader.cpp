@@ -141,13 +141,15 @@ void ContentLoader::WaitForSceneWalk() {
 }
 
 ContentLoader::FileState& ContentLoader::Parse(const std::string& relativePath, const std::string& fullPath,
-                                               bool walkHere) {
+                                               bool walkHere, std::optional<Json> readAhead) {
     auto state = std::make_unique<FileState>();
     state->relativePath = relativePath;
     state->displayPath = fullPath;
     std::string error;
-    std::optional<Json> document;
-    if (std::optional<AssetPrefetch::Result> read = m_prefetch.Take(relativePath)) {
+    std::optional<Json> document = std::move(readAhead);
+    if (document) {
+        if (walkHere) PrefetchAssets(*document);
+    } else if (std::optional<AssetPrefetch::Result> read = m_prefetch.Take(relativePath)) {
         if (read->thrown) std::rethrow_exception(read->thrown);
         document = std::move(read->document);
         error = std::move(read->error);
@@ -161,10 +163,10 @@ ContentLoader::FileState& ContentLoader::Parse(const std::string& relativePath, 
     return *slot;
 }
 
-void ContentLoader::LoadScene(const std::string& path) {
+void ContentLoader::LoadScene(const std::string& path, std::optional<Json> document) {
     const std::size_t assetMark = m_scene.AssetCount();
     try {
-        LoadSceneFile(path, assetMark);
+        LoadSceneFile(path, assetMark, std::move(document));
     } catch (const LoadError&) {
         throw;
     } catch (const std::exception& e) {
@@ -174,8 +176,8 @@ void ContentLoader::LoadScene(const std::string& path) {
     }
 }
 
-void ContentLoader::LoadSceneFile(const std::string& path, std::size_t assetMark) {
-    FileState& file = Parse(kScene, path, false);
+void ContentLoader::LoadSceneFile(const std::string& path, std::size_t assetMark, std::optional<Json> document) {
+    FileState& file = Parse(kScene, path, false, std::move(document));
     // What the scene names is found on a worker while this thread builds the scene's objects: the
     // scene is the largest file, and the one nothing else is under way for. The document is only read
     // there, and outlives the walk (WaitForSceneWalk).
