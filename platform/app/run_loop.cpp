@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 #include <ostream>
+#include <system_error>
 
 #include "platform/app/run_checks.hpp"
 #include "platform/app/script.hpp"
@@ -70,10 +71,14 @@ int RunScene(const RunOptions& options, const RunHooks& hooks, std::ostream& out
     // services; the loader reads it again, and says what is wrong with it, only if this failed.
     std::future<std::optional<Json>> sceneAhead;
     if (AssetPrefetch::DefaultThreads() > 0) {
-        sceneAhead = std::async(std::launch::async, [&scenePath] {
-            std::string unused;
-            return ReadJsonFile(scenePath, unused);
-        });
+        try {
+            sceneAhead = std::async(std::launch::async, [&scenePath] {
+                std::string unused;
+                return ReadJsonFile(scenePath, unused);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the loader reads the scene itself.
+        }
     }
     LogScope log(options, err);
     RegisterPlatformTypes();

@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <system_error>
 
 namespace platform {
 
@@ -96,8 +97,15 @@ void AssetPrefetch::Queue(const std::string& key, Job job, Order order) {
         } else {
             m_queue.push_back(at->second.get());
         }
-        if (m_threads.size() < std::min<std::size_t>(m_maxThreads, m_queue.size()))
-            m_threads.emplace_back([this] { Work(); });
+        if (m_threads.size() < std::min<std::size_t>(m_maxThreads, m_queue.size())) {
+            try {
+                m_threads.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                // No thread to be had (a process limit): the workers there are carry on, and what no
+                // one begins is built by whoever asks for it, as without workers.
+                m_maxThreads = static_cast<unsigned>(m_threads.size());
+            }
+        }
     }
     m_changed.notify_one();
 }
