@@ -211,6 +211,9 @@ void ContentLoader::LoadSceneFile(const std::string& path, std::size_t assetMark
     m_scene.BeginBatch();
     try {
         LoadObjects(file, doc.Required("objects", "a list of objects"), false);
+        // The fields name the files: from here on the loader asks for them, and what it asked for
+        // before the walk queued it, it would build itself, on the one thread everything waits for.
+        WaitForSceneWalk();
         SetFields(file);
     } catch (...) {
         WaitForSceneWalk();
