@@ -216,10 +216,13 @@ private:
 
     Ref<const AnimatorController> m_valuesFor;  // the controller m_values were made for
     Ref<const AnimatorController> m_boundFor;   // the controller m_targets were made for
-    std::vector<AnimatorValue> m_values;
-    std::vector<Target> m_targets;
-    std::vector<bool> m_eventReported;
-    std::vector<CurveState> m_curves;  // clip after clip, from each clip's firstCurve
+    // Made as each copy wakes: recycled, as the copies of pick-ups come and go.
+    template <class T>
+    using List = std::vector<T, detail::PoolAllocator<T>>;
+    List<AnimatorValue> m_values;
+    List<Target> m_targets;
+    List<bool> m_eventReported;
+    List<CurveState> m_curves;  // clip after clip, from each clip's firstCurve
     mutable std::vector<std::string> m_reportedNames;
     Playback m_current;
     Playback m_previous;  // the state being faded out

@@ -88,6 +88,8 @@ private:
     void Enable(Component* c);
     void Disable(Component* c);
     void Deactivated(Component* c);
+    /// Grows every list ahead of need when a batch of new things has woken (see `detail::KeepRoom`).
+    void KeepRoom();
     void DestroyObjectNow(GameObject* object);
     void DestroyComponentNow(Component* component, std::vector<std::unique_ptr<Component>>& freed);
     /// Drops what was destroyed from every list; the storage hands the objects to `freedObjects`.
