@@ -7,6 +7,7 @@
 #include <cmath>
 #include <span>
 
+#include "platform/core/block_pool.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/physics/polygon_split.hpp"
@@ -24,6 +25,8 @@ constexpr float kMinPointGap = 2.0f * b2_linearSlop;
 constexpr double kMinTwiceArea = 2.0e-5;
 // Past this length a ray's bounds hold too many candidates to test them all; ground checks are far shorter.
 constexpr float kOnePassRay = 4.0f;
+// Colliders joining between two steps that make a piece, not a pick-up: every this many, the lists grow.
+constexpr std::size_t kManyJoined = 16;
 
 Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
 
@@ -288,6 +291,22 @@ void World::RegisterCollider(Collider2D& c) {
     c.m_index = m_colliders.size();
     m_colliders.push_back(&c);
     m_watch.push_back({&c.gameObject()});
+    // Checked along the way, not once the batch is done: what joins after the last check still fits.
+    if (++m_joinedSinceStep % kManyJoined == 0) KeepRoom();
+}
+
+void World::KeepRoom() {
+    using detail::KeepRoom;
+    KeepRoom(m_colliders);
+    KeepRoom(m_watch);
+    for (auto& filed : m_onLayer) KeepRoom(filed);
+    KeepRoom(m_slots);
+    // Every mover has a slot, and the list is made again in full when the order changes.
+    if (m_movers.capacity() < m_slots.capacity()) m_movers.reserve(m_slots.capacity());
+    KeepRoom(m_touching);
+    KeepRoom(m_events);
+    KeepRoom(m_delivering);
+    KeepRoom(m_scratchColliders);
 }
 
 void World::UnregisterCollider(Collider2D& c) {
@@ -765,6 +784,7 @@ void World::Step(float dt) {
         m_world.Step(dt, kVelocityIterations, kPositionIterations);
     }
     ++m_stepCount;
+    m_joinedSinceStep = 0;
     AfterStep();
     Deliver();
 }
