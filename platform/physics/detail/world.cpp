@@ -1218,6 +1218,16 @@ private:
             const float y = std::min(bounds.upperBound.y - r, query.upperBound.y) - std::max(bounds.lowerBound.y + r, query.lowerBound.y);
             if (x > m && y > m) return Settled::Overlaps;
         }
+        if (shape.GetType() == b2Shape::e_polygon) {
+            // Any other polygon (a turned box, one of more sides) with a point well inside the query overlaps it.
+            const auto& polygon = static_cast<const b2PolygonShape&>(shape);
+            for (int i = 0; i < polygon.m_count; ++i) {
+                const b2Vec2 v = b2Mul(xf, polygon.m_vertices[i]);
+                if (v.x > query.lowerBound.x + m && v.x < query.upperBound.x - m && v.y > query.lowerBound.y + m &&
+                    v.y < query.upperBound.y - m)
+                    return Settled::Overlaps;
+            }
+        }
         return Settled::Unsure;
     }
 
