@@ -15,6 +15,7 @@
 #include "platform/physics/rigidbody_2d.hpp"
 #include "platform/reflect/fields.hpp"
 #include "platform/render/camera.hpp"
+#include "terrain/terrain_generator.hpp"
 #include "world/enemies/enemy.hpp"
 
 namespace Tolvane {
@@ -61,6 +62,26 @@ constexpr double kLandingGrace = 0.05;
 void AutoPlayer::Describe(platform::Fields& f) {
     Component::Describe(f);
     f.Field("m_ReactionTime", m_ReactionTime);
+}
+
+void AutoPlayer::Awake() {
+    KeepRoom();
+    TerrainGeneration::TerrainGenerator::OnBlockCreated.Subscribe({this, &AutoPlayer::OnPiecePlaced});
+}
+
+void AutoPlayer::OnDestroy() {
+    TerrainGeneration::TerrainGenerator::OnBlockCreated.Unsubscribe({this, &AutoPlayer::OnPiecePlaced});
+}
+
+void AutoPlayer::KeepRoom() {
+    const platform::Physics2DService* physics = platform::Physics2DService::Current();
+    const std::size_t colliders = physics ? physics->ColliderCount() : 0;
+    if (colliders <= m_room && m_room > 0) return;
+    m_room = colliders + colliders / 2 + 64;
+    m_hits.reserve(m_room);
+    m_ground.reserve(m_room + 1);  // and the ground imagined beyond the view
+    for (std::vector<Seen>* seen : {&m_enemies, &m_before}) seen->reserve(m_room);
+    for (std::vector<Known>* known : {&m_known, &m_knownNext}) known->reserve(m_room);
 }
 
 void AutoPlayer::PressOnPages(double now) {

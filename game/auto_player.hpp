@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/component.hpp"
@@ -22,6 +23,8 @@ public:
     float m_ReactionTime = 0.15f;
 
     void Describe(platform::Fields& fields) override;
+    void Awake() override;
+    void OnDestroy() override;
     void Update() override;
 
     /// Runs begun so far, a second chance not counted as a new one.
@@ -37,6 +40,12 @@ public:
     };
 
 private:
+    /// Makes room in every list for all the colliders the world holds, and half as many again and 64
+    /// more, when it holds more than there is room for. Done on waking and whenever a piece is placed
+    /// (the world grows with pieces, a few coins aside), so a frame that places nothing never makes its
+    /// lists grow, whether the bot looked in the frame that placed the piece or not.
+    void KeepRoom();
+    void OnPiecePlaced(const std::string& /*file*/, float /*x*/) { KeepRoom(); }
     /// Between runs: Return at a player's pace, for whatever page is in front.
     void PressOnPages(double now);
     /// What the view shows from the runner's back to `end`: ground and enemies, with their motion.
@@ -74,6 +83,7 @@ private:
     std::vector<Known> m_knownNext;  // being made by this look
     std::size_t m_knownHint = 0;     // where the next collider of this look most likely is in m_known
     std::vector<State> m_coast;      // the frames of the last Coast
+    std::size_t m_room = 0;          // what the lists of colliders seen have room for
     float m_coastLives = 0;
     double m_lookedAt = -1;
     double m_pressAt = -1;  // a decided press not yet made, by the unscaled clock

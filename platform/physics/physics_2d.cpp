@@ -114,6 +114,7 @@ void Physics2DService::Shutdown() { m_world.reset(); }
 
 std::int64_t Physics2DService::StepCount() const { return m_world ? m_world->StepCount() : 0; }
 int Physics2DService::BodyCount() const { return m_world ? m_world->Box2DWorld().GetBodyCount() : 0; }
+std::size_t Physics2DService::ColliderCount() const { return m_world ? m_world->ColliderCount() : 0; }
 
 // ---- Queries and settings ----
 

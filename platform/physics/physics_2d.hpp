@@ -105,6 +105,8 @@ public:
     std::int64_t StepCount() const;
     /// Bodies in the physics world (each simulated rigidbody, and the static bodies of colliders).
     int BodyCount() const;
+    /// Colliders in the physics world, switched-off ones included: more than any query can list.
+    std::size_t ColliderCount() const;
     int MaxStepsPerFrame() const { return m_maxSteps; }
     /// Time owed beyond this many steps in one frame is dropped, so that a slow frame does not snowball.
     void SetMaxStepsPerFrame(int steps) { m_maxSteps = steps < 1 ? 1 : steps; }

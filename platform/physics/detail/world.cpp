@@ -7,6 +7,7 @@
 #include <cmath>
 #include <span>
 
+#include "platform/core/block_pool.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/physics/polygon_split.hpp"
@@ -24,6 +25,8 @@ constexpr float kMinPointGap = 2.0f * b2_linearSlop;
 constexpr double kMinTwiceArea = 2.0e-5;
 // Past this length a ray's bounds hold too many candidates to test them all; ground checks are far shorter.
 constexpr float kOnePassRay = 4.0f;
+// Colliders joining between two steps that make a piece, not a pick-up: every this many, the lists grow.
+constexpr std::size_t kManyJoined = 16;
 
 Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
 
@@ -288,6 +291,22 @@ void World::RegisterCollider(Collider2D& c) {
     c.m_index = m_colliders.size();
     m_colliders.push_back(&c);
     m_watch.push_back({&c.gameObject()});
+    // Checked along the way, not once the batch is done: what joins after the last check still fits.
+    if (++m_joinedSinceStep % kManyJoined == 0) KeepRoom();
+}
+
+void World::KeepRoom() {
+    using detail::KeepRoom;
+    KeepRoom(m_colliders);
+    KeepRoom(m_watch);
+    for (auto& filed : m_onLayer) KeepRoom(filed);
+    KeepRoom(m_slots);
+    // Every mover has a slot, and the list is made again in full when the order changes.
+    if (m_movers.capacity() < m_slots.capacity()) m_movers.reserve(m_slots.capacity());
+    KeepRoom(m_touching);
+    KeepRoom(m_events);
+    KeepRoom(m_delivering);
+    KeepRoom(m_scratchColliders);
 }
 
 void World::UnregisterCollider(Collider2D& c) {
@@ -765,6 +784,7 @@ void World::Step(float dt) {
         m_world.Step(dt, kVelocityIterations, kPositionIterations);
     }
     ++m_stepCount;
+    m_joinedSinceStep = 0;
     AfterStep();
     Deliver();
 }
@@ -1197,6 +1217,16 @@ private:
             const float x = std::min(bounds.upperBound.x - r, query.upperBound.x) - std::max(bounds.lowerBound.x + r, query.lowerBound.x);
             const float y = std::min(bounds.upperBound.y - r, query.upperBound.y) - std::max(bounds.lowerBound.y + r, query.lowerBound.y);
             if (x > m && y > m) return Settled::Overlaps;
+        }
+        if (shape.GetType() == b2Shape::e_polygon) {
+            // Any other polygon (a turned box, one of more sides) with a point well inside the query overlaps it.
+            const auto& polygon = static_cast<const b2PolygonShape&>(shape);
+            for (int i = 0; i < polygon.m_count; ++i) {
+                const b2Vec2 v = b2Mul(xf, polygon.m_vertices[i]);
+                if (v.x > query.lowerBound.x + m && v.x < query.upperBound.x - m && v.y > query.lowerBound.y + m &&
+                    v.y < query.upperBound.y - m)
+                    return Settled::Overlaps;
+            }
         }
         return Settled::Unsure;
     }

@@ -95,6 +95,8 @@ public:
     /// so that queries see objects where game code put them.
     void Sync() { BeforeStep(); }
     std::int64_t StepCount() const { return m_stepCount; }
+    /// Colliders that have woken and not yet gone: no query can list more.
+    std::size_t ColliderCount() const { return m_colliders.size(); }
     /// The bare Box2D world, for benchmarks that set our layer against it.
     b2World& Box2DWorld() { return m_world; }
     /// Writes down what is done to bodies from now on into `log` (none stops it); kept by the caller.
@@ -170,6 +172,9 @@ private:
     void BeforeStep();
     void AfterStep();
     void OrderSlots();
+    /// Grows the lists that follow colliders and bodies ahead of need while a piece's worth of them
+    /// joins, so that the few a later step brings (a chest's coins) fit.
+    void KeepRoom();
     void Deliver();
     void DeliverEvent(const ContactEvent& e);
     void SendCollision(const ContactEvent& e, bool toA);
@@ -209,6 +214,7 @@ private:
     std::uint64_t m_settingsSeen = 0;
     std::uint64_t m_nextSerial = 1;
     std::int64_t m_stepCount = 0;
+    std::size_t m_joinedSinceStep = 0;  // colliders registered since the last step
     bool m_orderDirty = true;
     bool m_jointsDirty = false;
     b2Body* m_destroying = nullptr;  // the body DestroyBody is taking away, for SayGoodbye

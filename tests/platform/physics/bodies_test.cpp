@@ -213,6 +213,20 @@ TEST_F(Bodies, ColliderJoinsTheNearestBodyAboveAndLeavesWhenItGoes) {
     EXPECT_TRUE(Physics2D::Raycast({-3, y}, {1, 0}, 10)) << "still in the world, standing alone";
 }
 
+TEST_F(Bodies, ColliderCountHoldsSwitchedOffCollidersUntilTheyAreDestroyed) {
+    EXPECT_EQ(physics.ColliderCount(), 0u);
+    GameObject* wall = Wall("Wall", {0, 0}, {1, 1});
+    GameObject* box = Body("Box", {0, 3}, {1, 1});
+    EXPECT_EQ(physics.ColliderCount(), 2u);
+    box->SetActive(false);
+    Frames(1);
+    EXPECT_EQ(physics.ColliderCount(), 2u) << "switched off, it may come back";
+    Destroy(wall);
+    Destroy(box);
+    Frames(1);
+    EXPECT_EQ(physics.ColliderCount(), 0u);
+}
+
 TEST_F(Bodies, MovingAChildColliderMovesItsShapeOnTheBody) {
     scene().BeginBatch();
     GameObject* runner = scene().CreateObject("Runner");

@@ -267,6 +267,19 @@ TEST_F(Contacts, HandlersMayChangeTheWorldDuringDelivery) {
              o->AddComponent<CircleCollider2D>();
          },
          false},
+        // Enough colliders at once that the world grows its lists while the messages are being read.
+        {"spawn a piece's worth of falling bodies",
+         [](OnEnterDo& self, const Collision2D&) {
+             self.scene().BeginBatch();
+             for (int i = 0; i < 40; ++i) {
+                 GameObject* o = self.scene().CreateObject("Spawned");
+                 o->transform().SetPosition({-4 + 0.2f * static_cast<float>(i), 2 + 0.5f * static_cast<float>(i % 4)});
+                 o->AddComponent<Rigidbody2D>();
+                 o->AddComponent<CircleCollider2D>()->SetRadius(0.1f);
+             }
+             self.scene().EndBatch();
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,7 +303,8 @@ TEST_F(Contacts, HandlersMayChangeTheWorldDuringDelivery) {
         }
         Destroy(ground);
         Destroy(box.Get());
-        if (GameObject* s = scene().Find("Spawned")) Destroy(s);
+        for (GameObject* o : scene().AllObjects())
+            if (o->Name() == "Spawned") Destroy(o);
         Frames(2);
     }
 }

@@ -354,8 +354,8 @@ TEST_F(Queries, CirclesAgreeWithTheShapesNearTheirRimFarAlongTheRun) {
     }
 }
 
-// An upright box settles circles and upright boxes across its edge by their centres and bounds; near
-// the edge, far along the run, it must still agree with the shapes.
+// An upright box settles circles and upright boxes across its edge by their centres and bounds, and
+// other polygons by their points; near the edge, far along the run, it must still agree with the shapes.
 TEST_F(Queries, UprightBoxesAgreeWithTheShapesNearTheirEdgesFarAlongTheRun) {
     constexpr float kFar = 15000;
     scene().BeginBatch();
@@ -384,6 +384,10 @@ TEST_F(Queries, UprightBoxesAgreeWithTheShapesNearTheirEdgesFarAlongTheRun) {
         {"clear of the crate by less than the broad phase's margin", {kFar + 1.59f, 10}, {2, 4}, "none"},
         {"over the tilted box's bounds, clear of its corner", {kFar + 1.4f, 21.4f}, {2, 2}, "none"},
         {"over its corner", {kFar + 1, 21}, {2, 2}, "Tilted"},
+        // Its right corner is at kFar + 0.7071, the skin 0.01 beyond it.
+        {"the tilted box's corner well inside the edge", {kFar + 1.7071f - 0.1f, 20}, {2, 4}, "Tilted"},
+        {"its corner just inside the edge", {kFar + 1.7071f - 0.02f, 20}, {2, 4}, "Tilted"},
+        {"its corner just outside the edge", {kFar + 1.7071f + 0.02f, 20}, {2, 4}, "none"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
