@@ -2,6 +2,7 @@
 // keeps the same time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -16,6 +17,10 @@ using VoiceId = std::uint64_t;
 VoiceId NextVoiceId();
 /// Names a backend to the clips it keeps converted data in.
 std::uint64_t NextBackendId();
+
+/// Room every list of voices keeps from the start: more than play at once in a run, so that starting
+/// a sound (a footstep, a coin) never takes memory from the heap mid-run.
+inline constexpr std::size_t kVoiceRoom = 32;
 
 struct VoiceStart {
     float volume = 1.0f;  // 0..1, the listener's volume already applied

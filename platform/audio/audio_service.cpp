@@ -28,6 +28,7 @@ std::uint64_t NextBackendId() {
 }
 
 AudioService::AudioService(Mode mode) {
+    m_voices.reserve(kVoiceRoom);
     if (mode == Mode::Device) {
         std::string error;
         m_backend = OpenMixerBackend(error);

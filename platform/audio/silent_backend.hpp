@@ -12,6 +12,7 @@ namespace platform {
 /// run, whose real time is simulated, hears the same starts and ends every time. Loops never end.
 class SilentBackend final : public AudioBackend {
 public:
+    SilentBackend() { m_voices.reserve(kVoiceRoom); }
     std::string_view Name() const override { return "silent"; }
     VoiceId Start(AudioClip& clip, const VoiceStart& start) override;
     void Stop(VoiceId voice) override;

@@ -22,6 +22,33 @@ struct FreeList {
     bool used = false;  // a slab has been made for this class
 };
 thread_local std::array<FreeList, kPoolClasses> t_free{};
+
+// Blocks too large for a size class (a particle system's buffer) are few, but they come and go with
+// the copies that hold them: a handful of sizes is kept, each block for its exact size.
+struct LargeList {
+    std::size_t size = 0;  // 0: unclaimed
+    FreeBlock* head = nullptr;
+    std::size_t count = 0;
+};
+constexpr std::size_t kLargeSizes = 8;
+thread_local std::array<LargeList, kLargeSizes> t_large{};
+
+LargeList* LargeListFor(std::size_t size, bool claim) {
+    for (LargeList& list : t_large)
+        if (list.size == size) return &list;
+    if (claim)
+        for (LargeList& list : t_large)
+            if (list.size == 0) {
+                list.size = size;
+                return &list;
+            }
+    return nullptr;
+}
+
+void PushLarge(LargeList& list, void* block) {
+    list.head = ::new (block) FreeBlock{list.head};
+    ++list.count;
+}
 thread_local PoolTally* t_tally = nullptr;
 
 std::size_t SlabBlocks(std::size_t sizeClass) {
@@ -51,7 +78,14 @@ PoolTally::~PoolTally() {
 
 void* PoolAllocate(std::size_t size) {
     const std::size_t sizeClass = PoolClassOf(size);
-    if (sizeClass == 0) return ::operator new(size);
+    if (sizeClass == 0) {
+        LargeList* list = kPoolRecycles ? LargeListFor(size, false) : nullptr;
+        if (!list || !list->head) return ::operator new(size);
+        FreeBlock* block = list->head;
+        list->head = block->next;
+        --list->count;
+        return block;
+    }
     if (t_tally) ++t_tally->m_counts[sizeClass];
     if (!kPoolRecycles) return ::operator new(size);
     FreeList& list = t_free[sizeClass];
@@ -65,7 +99,11 @@ void* PoolAllocate(std::size_t size) {
 void PoolFree(void* block, std::size_t size) noexcept {
     if (!block) return;
     const std::size_t sizeClass = PoolClassOf(size);
-    if (!kPoolRecycles || sizeClass == 0) return ::operator delete(block);
+    if (!kPoolRecycles) return ::operator delete(block);
+    if (sizeClass == 0) {
+        if (LargeList* list = LargeListFor(size, true)) return PushLarge(*list, block);
+        return ::operator delete(block);
+    }
     FreeList& list = t_free[sizeClass];
     list.head = ::new (block) FreeBlock{list.head};
     ++list.count;
@@ -74,6 +112,14 @@ void PoolFree(void* block, std::size_t size) noexcept {
 void PoolReserve(std::size_t sizeClass, std::size_t count) {
     if (!kPoolRecycles || sizeClass == 0 || sizeClass >= kPoolClasses) return;
     while (t_free[sizeClass].count < count) AddSlab(sizeClass);
+}
+
+void PoolReserveBytes(std::size_t size, std::size_t count) {
+    if (!kPoolRecycles || size == 0) return;
+    if (const std::size_t sizeClass = PoolClassOf(size)) return PoolReserve(sizeClass, count);
+    LargeList* list = LargeListFor(size, true);
+    if (!list) return;
+    while (list->count < count) PushLarge(*list, ::operator new(size));
 }
 
 std::size_t PoolFreeCount(std::size_t sizeClass) {

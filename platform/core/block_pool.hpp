@@ -17,13 +17,15 @@ inline constexpr bool kPoolRecycles = true;
 #endif
 
 inline constexpr std::size_t kPoolGrain = 16;
-inline constexpr std::size_t kPoolLargest = 2048;  // bigger blocks are rare: they go to the heap each time
+inline constexpr std::size_t kPoolLargest = 2048;  // bigger blocks are rare: kept by exact size, a few sizes
 inline constexpr std::size_t kPoolClasses = kPoolLargest / kPoolGrain + 1;
 
 /// A block of at least `size` bytes, from this thread's free blocks of its size class when there is one.
-/// An empty class is refilled with a slab of blocks at once, so the heap is asked rarely.
+/// An empty class is refilled with a slab of blocks at once, so the heap is asked rarely. A block too
+/// large for a class comes from those freed of its exact size, or else from the heap.
 void* PoolAllocate(std::size_t size);
-/// Hands a block from `PoolAllocate` of the same `size` back for reuse; it is never given to the system.
+/// Hands a block from `PoolAllocate` of the same `size` back for reuse; it is never given to the system,
+/// unless it is too large for a class and of none of the few large sizes kept.
 void PoolFree(void* block, std::size_t size) noexcept;
 
 /// The size class of a block of `size` bytes (0 for blocks too large to be pooled).
@@ -33,6 +35,9 @@ constexpr std::size_t PoolClassOf(std::size_t size) {
 /// Makes sure this thread holds at least `count` free blocks of size class `sizeClass`, so that as many
 /// allocations of that class take nothing from the heap.
 void PoolReserve(std::size_t sizeClass, std::size_t count);
+/// Makes sure this thread holds at least `count` free blocks of `size` bytes, whatever the size: one too
+/// large for a size class is kept for its exact size, among a handful of such sizes.
+void PoolReserveBytes(std::size_t size, std::size_t count);
 /// The free blocks this thread holds of size class `sizeClass`.
 std::size_t PoolFreeCount(std::size_t sizeClass);
 /// Gives every size class this thread has used at least a slab's worth of free blocks, and 64 at

@@ -50,6 +50,9 @@ public:
 
     /// Describes the fields and public operations of the class, for scene data, copies and scripts.
     virtual void Describe(Fields& fields);
+    /// Holds, ahead of need, the storage that `count` copies of this template's component take when
+    /// they wake, beyond what a first copy shows (see `PrepareCopies`). Most take nothing of their own.
+    virtual void HoldRoomForCopies(int /*count*/) const {}
 
     // The moments of the engine. Calls go in creation order.
     virtual void Awake() {}

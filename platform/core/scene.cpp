@@ -130,6 +130,9 @@ void Scene::KeepRoom() {
     KeepRoom(m_freedScratch);
     KeepRoom(m_activeScratch);
     m_routines.KeepRoom();
+    // The piece's own copies may have spent the recycled blocks that a chest or a mace set aside
+    // for what it spills: fill the pool's classes again now, while the heap may be asked.
+    detail::PoolTopUp();
 }
 
 void Scene::AbortBatch() {

@@ -147,17 +147,21 @@ ParticleSystem::Emitter ParticleSystem::Frame(float seconds) const {
     return e;
 }
 
+std::size_t ParticleSystem::PoolLength() const {
+    return static_cast<std::size_t>(std::clamp(m_MaxParticles, 0, kParticleLimit));
+}
+
+void ParticleSystem::HoldRoomForCopies(int count) const {
+    if (count > 0) detail::PoolReserveBytes(PoolLength() * sizeof(Particle), static_cast<std::size_t>(count));
+}
+
 void ParticleSystem::EnsurePool() {
-    int wanted = m_MaxParticles < 0 ? 0 : m_MaxParticles;
-    if (wanted > kParticleLimit) {
-        if (!m_warnedLimit) {
-            Log("ParticleSystem on " + DisplayName() + ": m_MaxParticles " + std::to_string(m_MaxParticles) +
-                " is more than " + std::to_string(kParticleLimit) + "; using " + std::to_string(kParticleLimit));
-            m_warnedLimit = true;
-        }
-        wanted = kParticleLimit;
+    if (m_MaxParticles > kParticleLimit && !m_warnedLimit) {
+        Log("ParticleSystem on " + DisplayName() + ": m_MaxParticles " + std::to_string(m_MaxParticles) +
+            " is more than " + std::to_string(kParticleLimit) + "; using " + std::to_string(kParticleLimit));
+        m_warnedLimit = true;
     }
-    const auto size = static_cast<std::size_t>(wanted);
+    const std::size_t size = PoolLength();
     if (m_pool.size() == size) return;
     m_pool.resize(size);
     m_count = std::min(m_count, size);

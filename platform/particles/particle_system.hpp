@@ -95,6 +95,7 @@ public:
 
     void Draw(RenderContext& context) override;
     void Describe(Fields& fields) override;
+    void HoldRoomForCopies(int count) const override;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -157,6 +158,8 @@ private:
 
     Emitter Frame(float seconds) const;
     void EnsurePool();
+    /// The particles the pool holds: m_MaxParticles within 0..kParticleLimit.
+    std::size_t PoolLength() const;
     void Advance(const Emitter& emitter);
     void EmitOverTime(const Emitter& emitter);
     void Spawn(const Emitter& emitter, float preAge);

@@ -208,6 +208,8 @@ void CopyPlan::Reserve(int count) {
     m_open.reserve(m_objects.size());
     m_seen.reserve(m_objects.size());
     m_map.Reserve(m_byOriginal.size());
+    for (const PlanComponent& component : m_components)
+        if (component.original) component.original->HoldRoomForCopies(count);
     // Before the first copy shows what one takes, every size class in use gets room.
     if (std::all_of(m_blocksPerCopy.begin(), m_blocksPerCopy.end(), [](std::uint32_t n) { return n == 0; })) {
         detail::PoolTopUp();

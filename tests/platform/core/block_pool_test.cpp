@@ -65,6 +65,29 @@ TEST(BlockPoolTest, ReservedBlocksServeThatManyAllocationsWithoutTheHeap) {
     for (void* b : blocks) PoolFree(b, kSize);
 }
 
+TEST(BlockPoolTest, ABlockTooLargeForAClassIsKeptForItsExactSize) {
+    if (!kPoolRecycles) GTEST_SKIP() << "every block comes from the heap under the address sanitizer";
+    constexpr std::size_t kBig = kPoolLargest * 4 - 32, kOtherBig = kPoolLargest * 4;
+    PoolReserveBytes(kBig, 2);
+    void* a = PoolAllocate(kBig);
+    void* b = PoolAllocate(kBig);
+    ASSERT_NE(a, b);
+    PoolFree(a, kBig);
+    EXPECT_EQ(PoolAllocate(kBig), a) << "the block given back is handed out again for its size";
+    PoolFree(b, kBig);
+    void* other = PoolAllocate(kOtherBig);
+    EXPECT_NE(other, b) << "a block of another size is never handed out";
+    PoolFree(other, kOtherBig);
+    PoolFree(a, kBig);
+    // Sizes beyond the few kept go back to the heap and are served from it, whole and usable.
+    std::vector<std::pair<void*, std::size_t>> many;
+    for (std::size_t i = 1; i <= 20; ++i) many.emplace_back(PoolAllocate(kOtherBig + i * 16), kOtherBig + i * 16);
+    for (auto [block, size] : many) {
+        static_cast<char*>(block)[size - 1] = 1;
+        PoolFree(block, size);
+    }
+}
+
 TEST(BlockPoolTest, KeepRoomGrowsAListAheadOfNeedAndLeavesARoomyOneAlone) {
     struct Case {
         std::size_t size, capacity;
