@@ -65,6 +65,14 @@ public:
     /// Counts every change of this transform or of one above it; physics uses it to notice moves.
     std::uint64_t Version() const { return World().version; }
 
+    /// Marks the transform as one whose pose and children someone keeps a copy of (the interface's
+    /// kept layout): from then on their changes are counted, on this thread, by the two counts below.
+    void Watch() const { m_watched = true; }
+    /// Changes of a watched transform's local position, rotation or scale.
+    static std::uint64_t WatchedPoseChanges() { return s_watchedPoses; }
+    /// Changes of a watched transform's children: one coming, going, or moving to the end.
+    static std::uint64_t WatchedChildrenChanges() { return s_watchedChildren; }
+
 private:
     friend class Scene;
     /// What the hierarchy makes of this transform, worked out when first asked after a change.
@@ -82,6 +90,7 @@ private:
     void Refresh() const;
     void Touch() {
         ++m_version;
+        if (m_watched) ++s_watchedPoses;
         MarkStale();
     }
     /// A stale transform's descendants are all stale too (whatever is worked out works out its
@@ -101,6 +110,9 @@ private:
     std::uint64_t m_version = 0;
     mutable WorldState m_world;
     mutable bool m_stale = true;
+    mutable bool m_watched = false;
+    static inline thread_local std::uint64_t s_watchedPoses = 0;
+    static inline thread_local std::uint64_t s_watchedChildren = 0;
 };
 
 }  // namespace platform

@@ -197,7 +197,7 @@ void Canvas::HandleFocus() {
     if (current < 0) m_focus = nullptr;
 
     const InputService* input = InputService::Current();
-    if (!input) return;
+    if (!input || !input->AnySourceDown()) return;
     const FocusKeys& keys = Keys();
     for (const FocusKeys::Direction& d : keys.directions) {
         if (!input->SourceDown(d.key) && !input->SourceDown(d.pad)) continue;

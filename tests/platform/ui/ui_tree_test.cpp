@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/platform_types.hpp"
+#include "platform/app/script_set.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/ui/ui_button.hpp"
@@ -93,6 +95,7 @@ TEST_F(UiTreeTest, AfterEachChangeTheKeptLayoutIsTheOneMadeFromScratch) {
     const Case cases[] = {
         {"a hidden page shown", [](Pages& p) { p.hidden->SetActive(true); }},
         {"the page hidden", [](Pages& p) { p.page->SetActive(false); }},
+        {"a plain holder hidden", [](Pages& p) { p.holder->SetActive(false); }},
         {"a label moved to another holder", [](Pages& p) { p.label->transform().SetParent(&p.holder->transform(), false); }},
         {"a button brought in from outside",
          [](Pages& p) { p.stray->transform().SetParent(&p.page->transform(), false); }},
@@ -122,6 +125,17 @@ TEST_F(UiTreeTest, AfterEachChangeTheKeptLayoutIsTheOneMadeFromScratch) {
         {"the page lets pointers through", [](Pages& p) { p.pageGroup->SetBlocksInput(false); }},
         {"the page's group switched off", [](Pages& p) { p.pageGroup->SetEnabled(false); }},
         {"a button disabled", [](Pages& p) { p.play->SetInteractable(false); }},
+        {"a field written by a script's set line",
+         [](Pages& p) {
+             RegisterPlatformTypes();
+             RunSetLine(Json{{"set", p.play->gameObject().Name() + "/UiButton.m_Offset"}, {"value", {0, 200}}});
+         }},
+        {"two widgets moved by their poses alone",
+         [](Pages& p) {
+             // Only poses move: the kept widgets are all still there, and those moved are found by their poses.
+             p.label->transform().SetLocalPosition({5, 5, 0});
+             p.panel->transform().SetLocalScale({0.5f, 1, 1});
+         }},
         {"a widget switched off", [](Pages& p) { p.panel->SetEnabled(false); }},
         {"a widget added to a plain holder", [](Pages& p) { p.holder->AddComponent<UiImage>(); }},
         {"a group added to a plain holder", [](Pages& p) { p.holder->AddComponent<UiGroup>()->SetAlpha(0.5f); }},
