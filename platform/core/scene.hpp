@@ -88,6 +88,8 @@ private:
     void Enable(Component* c);
     void Disable(Component* c);
     void Deactivated(Component* c);
+    /// Takes `c` out of the Update list or puts it back in creation order, keeping `RunUpdates`'s place.
+    void SetUpdating(Component* c, bool on);
     void DestroyObjectNow(GameObject* object);
     void DestroyComponentNow(Component* component, std::vector<std::unique_ptr<Component>>& freed);
     /// Drops what was destroyed from every list; the storage hands the objects to `freedObjects`.
@@ -104,7 +106,9 @@ private:
     std::vector<GameObject*> m_objects;
     std::vector<GameObject*> m_templates;
     std::vector<Component*> m_allComponents;
-    std::vector<Component*> m_updateList;
+    std::vector<Component*> m_updateList;  // in creation order
+    std::size_t m_updateCursor = 0;        // where RunUpdates is
+    std::uint64_t m_updateSequence = 0;    // and the sequence number of the one it is at
     std::vector<Component*> m_lateUpdateList;
     std::vector<Component*> m_pendingStart;
     std::vector<Component*> m_pendingWake;

@@ -153,6 +153,7 @@ private:
     struct Emitter;
 
     Emitter Frame(float seconds) const;
+    void FollowLife();
     void EnsurePool();
     void Advance(const Emitter& emitter);
     void EmitOverTime(const Emitter& emitter);
