@@ -45,7 +45,7 @@ bool UiTree::Update(const Transform& root, const UiBox& rootBox) {
     Change change = Change::None;
     if (m_nodes.empty() || m_nodes.front().transform != &root) change = Change::Shape;
     else if (changes != m_seenChanges) change = Check(root);
-    else if (poses != m_seenPoses) change = CheckPoses();
+    else if (poses != m_seenPoses) change = CheckPoses(m_seenPoses, poses);
     m_seenChanges = changes;
     m_seenPoses = poses;
     if (change == Change::Shape) {
@@ -53,6 +53,10 @@ bool UiTree::Update(const Transform& root, const UiBox& rootBox) {
         m_items.clear();
         m_poses.clear();
         Walk(root, 0);
+        m_poseOf.clear();
+        for (std::uint32_t i = 0; i < m_poses.size(); ++i) m_poseOf.emplace_back(m_poses[i].transform, i);
+        std::sort(m_poseOf.begin(), m_poseOf.end());
+        ++m_buttonsVersion;
     }
     if (change == Change::Shape || !(rootBox == m_rootBox)) {
         m_rootBox = rootBox;
@@ -99,16 +103,31 @@ UiTree::Change UiTree::Check(const Transform& root) {
     return m_changed.empty() ? Change::None : Change::Inputs;
 }
 
-UiTree::Change UiTree::CheckPoses() {
+UiTree::Change UiTree::CheckPoses(std::uint64_t seen, std::uint64_t now) {
     m_changed.clear();
+    const auto moved = [](const Pose& pose) {
+        return !Same(pose.transform->LocalPosition(), pose.position) || !Same(pose.transform->LocalScale(), pose.scale);
+    };
     std::uint32_t coveredUntil = 0;
-    for (const Pose& pose : m_poses) {
-        if (pose.node < coveredUntil) continue;
-        if (!Same(pose.transform->LocalPosition(), pose.position) || !Same(pose.transform->LocalScale(), pose.scale)) {
-            m_changed.push_back(pose.node);
-            coveredUntil = pose.end;
-        }
+    const auto mark = [&](const Pose& pose) {
+        if (pose.node < coveredUntil || !moved(pose)) return;
+        m_changed.push_back(pose.node);
+        coveredUntil = pose.end;
+    };
+    if (now - seen > Transform::kRecentPoses) {
+        for (const Pose& pose : m_poses) mark(pose);
+        return m_changed.empty() ? Change::None : Change::Inputs;
     }
+    // Few enough changes that each one's transform is known: those of them that are drawn widgets
+    // here (others are elsewhere, or plain holders whose pose nothing reads), in drawing order.
+    m_moved.clear();
+    for (std::uint64_t change = seen; change < now; ++change) {
+        const Transform* t = Transform::RecentPose(change);
+        const auto at = std::lower_bound(m_poseOf.begin(), m_poseOf.end(), std::make_pair(t, std::uint32_t{0}));
+        if (at != m_poseOf.end() && at->first == t) m_moved.push_back(at->second);
+    }
+    std::sort(m_moved.begin(), m_moved.end());
+    for (const std::uint32_t pose : m_moved) mark(m_poses[pose]);
     return m_changed.empty() ? Change::None : Change::Inputs;
 }
 
@@ -193,8 +212,12 @@ void UiTree::Layout(std::size_t from, std::size_t to) {
         node.box = Animated(PlaceInParent(node.box, node.anchoring), node.anchoring.pivot, pose.position, pose.scale,
                             node.state);
         UiButton* usable = node.state.interactable && node.buttonInteractable ? node.button : nullptr;
-        m_items[node.item] = {&widget, node.box, node.state, node.blocks && node.state.alpha > 0 && node.widgetCatches,
-                              node.nearestGroup, usable};
+        Item& item = m_items[node.item];
+        if (usable != item.button || (usable && (!(node.box == item.box) || node.state.alpha != item.state.alpha ||
+                                                 node.nearestGroup != item.group)))
+            ++m_buttonsVersion;
+        item = {&widget, node.box, node.state, node.blocks && node.state.alpha > 0 && node.widgetCatches,
+                node.nearestGroup, usable};
     }
 }
 

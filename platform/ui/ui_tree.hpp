@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/core/object.hpp"
@@ -38,6 +39,9 @@ public:
     const std::vector<Item>& Items() const { return m_items; }
     /// Counts the layouts made: what was worked out from the items is stale when it differs.
     std::uint64_t Version() const { return m_version; }
+    /// Counts the layouts that changed what focus reads of the items: which buttons are usable, and
+    /// their boxes, alphas and groups.
+    std::uint64_t ButtonsVersion() const { return m_buttonsVersion; }
 
 private:
     /// One object of the tree as the last walk found it, and what the last layout read of it. The
@@ -84,8 +88,9 @@ private:
     /// Finds a new shape, or else lists in `m_changed` the first nodes of the subtrees whose values changed.
     Change Check(const Transform& root);
     /// The same when nothing but the poses of watched transforms can have changed since the last look:
-    /// the kept widgets are all still there, so only their poses are compared.
-    Change CheckPoses();
+    /// the kept widgets are all still there, so only their poses are compared; only those of the
+    /// transforms that moved, when the count of pose changes names them all.
+    Change CheckPoses(std::uint64_t seen, std::uint64_t now);
     bool InputsChanged(const Node& node, const UiWidget* widget, const UiGroup* group) const;
     void Walk(const Transform& transform, std::uint32_t parent);
     /// Lays out nodes [from, to): their parents' are laid out already.
@@ -94,9 +99,12 @@ private:
     std::vector<Node> m_nodes;
     std::vector<Item> m_items;
     std::vector<Pose> m_poses;
+    std::vector<std::pair<const Transform*, std::uint32_t>> m_poseOf;  // by transform: its pose
+    std::vector<std::uint32_t> m_moved;                                // poses of transforms that moved
     std::vector<std::uint32_t> m_changed;
     UiBox m_rootBox;
     std::uint64_t m_version = 0;
+    std::uint64_t m_buttonsVersion = 0;
     // The counts of changes as of the last look.
     std::uint64_t m_seenChanges = 0;
     std::uint64_t m_seenPoses = 0;

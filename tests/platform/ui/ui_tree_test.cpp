@@ -130,6 +130,11 @@ TEST_F(UiTreeTest, AfterEachChangeTheKeptLayoutIsTheOneMadeFromScratch) {
              RegisterPlatformTypes();
              RunSetLine(Json{{"set", p.play->gameObject().Name() + "/UiButton.m_Offset"}, {"value", {0, 200}}});
          }},
+        {"more poses changed than are named one by one",
+         [](Pages& p) {
+             for (int i = 1; i <= 12; ++i) p.label->transform().SetLocalPosition({0, static_cast<float>(i), 0});
+             p.panel->transform().SetLocalScale({0.5f, 1, 1});
+         }},
         {"two widgets moved by their poses alone",
          [](Pages& p) {
              // Only poses move: the kept widgets are all still there, and those moved are found by their poses.
@@ -188,6 +193,7 @@ TEST_F(UiTreeTest, WhatTheLayoutDoesNotReadKeepsTheLayout) {
     pages.score->SetText("123 m");
     pages.panel->SetColor({1, 0, 0, 0.5f});
     pages.play->transform().SetLocalRotation(15);
+    pages.holder->transform().SetLocalPosition({30, 0, 0});  // a plain holder's pose is nobody's layout
     pages.hidden->transform().GetChild(0)->SetLocalPosition({50, 0, 0});
     pages.Make("Extra", pages.hidden);
     pages.stray->SetOffset({300, 300});
