@@ -16,16 +16,18 @@ void GroundCheck::Describe(platform::Fields& f) {
     f.Field("m_RayDistance", m_RayDistance);
 }
 
-void GroundCheck::Awake() { m_IsGrounded = false; }
+void GroundCheck::Awake() {
+    m_IsGrounded = false;
+    m_groundMask = platform::Layers::GetMask({GROUND_LAYER_NAME});
+}
 
 void GroundCheck::Update() {
     // Runs whatever the state of the run, also while the world is frozen.
     const platform::Bounds2D box = m_Collider2D->Bounds();
     const platform::Vector2 centre = box.Center();
     const platform::Vector2 origins[] = {{box.max.x, centre.y}, {centre.x, centre.y}, {box.min.x, centre.y}};
-    const std::uint32_t mask = platform::Layers::GetMask({GROUND_LAYER_NAME});
     platform::RaycastHit2D hits[std::size(origins)];
-    platform::Physics2D::Raycasts(origins, platform::Vector2::Down(), m_RayDistance, hits, mask);
+    platform::Physics2D::Raycasts(origins, platform::Vector2::Down(), m_RayDistance, hits, m_groundMask);
     bool grounded = false;
     for (const platform::RaycastHit2D& hit : hits)
         if (hit && hit.collider->gameObject().CompareTag(GROUND_TAG)) grounded = true;

@@ -1,6 +1,8 @@
 // Decides every frame whether its character stands on ground, and tells when it lands.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/component.hpp"
 #include "platform/core/event.hpp"
 #include "platform/core/object.hpp"
@@ -29,6 +31,7 @@ private:
     platform::Ref<platform::Collider2D> m_Collider2D;
     float m_RayDistance = 0.5f;
     bool m_IsGrounded = false;
+    std::uint32_t m_groundMask = 0;  // the layer named GROUND_LAYER_NAME, looked up once
 };
 
 }  // namespace Tolvane::Utilities

@@ -1,6 +1,7 @@
 // A scene object: name, tag, layer, active flag, a transform and the components it carries.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +31,14 @@ public:
     bool CompareTag(std::string_view tag) const { return m_tag == tag; }
     /// Index of a named layer (see `Layers`).
     int Layer() const { return m_layer; }
-    void SetLayer(int layer) { m_layer = layer; }
+    void SetLayer(int layer) {
+        if (layer == m_layer) return;
+        m_layer = layer;
+        ++s_layerChanges;
+    }
+    /// Counts layer changes of every object, so that physics need not look at each collider's object to
+    /// notice the rare one.
+    static std::uint64_t LayerChanges() { return s_layerChanges; }
 
     bool ActiveSelf() const { return m_activeSelf; }
     bool ActiveInHierarchy() const { return m_activeInHierarchy; }
@@ -96,6 +104,7 @@ private:
     std::string m_name;
     std::string m_tag = "Untagged";
     int m_layer = 0;
+    static inline std::uint64_t s_layerChanges = 0;
     bool m_activeSelf = true;
     bool m_activeInHierarchy = true;
     bool m_isTemplate;

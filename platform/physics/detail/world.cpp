@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <span>
 
+#include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/physics/polygon_split.hpp"
 
@@ -44,6 +46,9 @@ bool SamePlacement(const Affine2D& x, const Affine2D& y) {
     return std::fabs(x.a - y.a) < e && std::fabs(x.b - y.b) < e && std::fabs(x.c - y.c) < e &&
            std::fabs(x.d - y.d) < e && std::fabs(x.tx - y.tx) < e && std::fabs(x.ty - y.ty) < e;
 }
+
+/// The list a layer's colliders are filed in: LayerBit's bit.
+std::size_t LayerSlot(int layer) { return layer >= 0 && layer < 32 ? static_cast<std::size_t>(layer) : 0; }
 
 bool SameScale(Vector3 a, Vector3 b) {
     return std::fabs(a.x - b.x) < 1e-6f && std::fabs(a.y - b.y) < 1e-6f;
@@ -337,6 +342,7 @@ void World::AttachCollider(Collider2D& c) {
     c.m_onChild = &c.gameObject() != &c.m_slot->transform->gameObject();
     c.m_layer = c.gameObject().Layer();
     if (c.m_index < m_watch.size()) m_watch[c.m_index] = {&c.gameObject(), c.m_layer, true, c.m_onChild};
+    FileUnderLayer(c);
     c.m_seenVersion = c.transform().Version();
     CreateFixtures(c);
     if (c.m_attached && c.m_attached->m_Mass > 0) ApplyMass(*c.m_attached);
@@ -344,6 +350,7 @@ void World::AttachCollider(Collider2D& c) {
 
 void World::DetachCollider(Collider2D& c) {
     if (!c.m_slot) return;
+    UnfileFromLayer(c);
     DestroyFixtures(c);
     if (c.m_slot == &c.m_ownSlot) {
         if (c.m_ownSlot.body) m_world.DestroyBody(c.m_ownSlot.body);
@@ -355,6 +362,44 @@ void World::DetachCollider(Collider2D& c) {
     c.m_slot = nullptr;
     c.m_attached = nullptr;
     if (c.m_index < m_watch.size()) m_watch[c.m_index].attached = false;
+}
+
+void World::FileUnderLayer(Collider2D& c) { m_onLayer[LayerSlot(c.m_layer)].push_back(&c); }
+
+void World::UnfileFromLayer(Collider2D& c) {
+    auto& filed = m_onLayer[LayerSlot(c.m_layer)];
+    if (const auto it = std::find(filed.begin(), filed.end(), &c); it != filed.end()) {
+        *it = filed.back();
+        filed.pop_back();
+    }
+}
+
+void World::SeeLayerChanges() {
+    const std::uint64_t changes = GameObject::LayerChanges();
+    if (changes == m_layerChangesSeen) return;
+    m_layerChangesSeen = changes;
+    for (std::size_t i = 0; i < m_colliders.size(); ++i) {
+        ColliderWatch& w = m_watch[i];
+        if (!w.attached) continue;
+        const int layer = w.object->Layer();
+        if (layer == w.layer) continue;
+        Collider2D& c = *m_colliders[i];
+        UnfileFromLayer(c);
+        w.layer = c.m_layer = layer;
+        FileUnderLayer(c);
+        for (b2Fixture* f : c.m_fixtures) f->Refilter();
+    }
+}
+
+bool World::FewOnLayers(std::uint32_t mask) const {
+    // Past this many, the broad phase's tree finds what is near sooner than a walk over them all.
+    constexpr std::size_t kFew = 16;
+    std::size_t count = 0;
+    for (std::uint32_t left = mask; left != 0; left &= left - 1) {
+        count += m_onLayer[static_cast<std::size_t>(std::countr_zero(left))].size();
+        if (count > kFew) return false;
+    }
+    return true;
 }
 
 void World::Rehome(Collider2D& c) {
@@ -734,6 +779,7 @@ void World::BeforeStep() {
         for (BodySlot* s : m_slots) s->body->SetAwake(true);
     }
 
+    SeeLayerChanges();
     m_scratchColliders.clear();
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         BodySlot& slot = *m_slots[i];
@@ -742,14 +788,8 @@ void World::BeforeStep() {
         if (const auto v = slot.transform->Version(); v != slot.version) Teleport(slot, v);
     }
     for (std::size_t i = 0; i < m_colliders.size(); ++i) {
-        ColliderWatch& w = m_watch[i];
-        if (!w.attached) continue;
-        if (const int layer = w.object->Layer(); layer != w.layer) {
-            Collider2D& c = *m_colliders[i];
-            w.layer = c.m_layer = layer;
-            for (b2Fixture* f : c.m_fixtures) f->Refilter();
-        }
-        if (!w.onChild) continue;
+        const ColliderWatch& w = m_watch[i];
+        if (!w.attached || !w.onChild) continue;
         Collider2D& c = *m_colliders[i];
         const auto v = c.transform().Version();
         if (v == c.m_seenVersion) continue;
@@ -778,15 +818,18 @@ void World::OrderSlots() {
     std::sort(m_slots.begin(), m_slots.end(), [](const BodySlot* x, const BodySlot* y) {
         return x->depth != y->depth ? x->depth < y->depth : x->serial < y->serial;
     });
-    for (std::size_t i = 0; i < m_slots.size(); ++i) m_slots[i]->index = i;
+    m_movers.clear();
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        m_slots[i]->index = i;
+        if (m_slots[i]->rigidbody) m_movers.push_back(m_slots[i]);
+    }
     m_orderDirty = false;
 }
 
 void World::AfterStep() {
     if (m_orderDirty) OrderSlots();
-    for (BodySlot* slot : m_slots) {
-        // A collider's own body is static: it never moves by itself.
-        if (!slot->enabled || !slot->rigidbody) continue;
+    for (BodySlot* slot : m_movers) {
+        if (!slot->enabled) continue;
         const b2Body* body = slot->body;
         if (!Moving(body)) continue;
         Transform& t = *slot->transform;
@@ -1039,10 +1082,9 @@ inline bool Contains(const b2AABB& outer, const b2AABB& inner) {
 }
 inline const Collider2D* TargetOf(const Collider2D* c) { return c; }
 
-// A box that is not turned fills its own bounds: whatever lies inside them overlaps it. Every corner of
-// its bounds is one of its four points then.
-bool FillsBounds(const b2Shape& shape, const b2Transform& xf) {
-    if (shape.GetType() != b2Shape::e_polygon || shape.m_radius != 0 || xf.q.s != 0 || xf.q.c != 1) return false;
+// A box that is not turned: every corner of its bounds is one of its four points.
+bool Upright(const b2Shape& shape, const b2Transform& xf) {
+    if (shape.GetType() != b2Shape::e_polygon || xf.q.s != 0 || xf.q.c != 1) return false;
     const auto& polygon = static_cast<const b2PolygonShape&>(shape);
     if (polygon.m_count != 4) return false;
     b2Vec2 low = polygon.m_vertices[0], high = low;
@@ -1057,34 +1099,118 @@ bool FillsBounds(const b2Shape& shape, const b2Transform& xf) {
     return true;
 }
 
+// Without Box2D's skin, such a box fills its own bounds: whatever lies inside them overlaps it.
+bool FillsBounds(const b2Shape& shape, const b2Transform& xf) { return shape.m_radius == 0 && Upright(shape, xf); }
+
+/// Squared distance from a point to the nearest point of a box.
+float Nearest(b2Vec2 p, const b2AABB& box) {
+    const float dx = std::max({box.lowerBound.x - p.x, 0.0f, p.x - box.upperBound.x});
+    const float dy = std::max({box.lowerBound.y - p.y, 0.0f, p.y - box.upperBound.y});
+    return dx * dx + dy * dy;
+}
+
+// Box2D measures distances between shapes placed in the world, so far out along the run its rounding
+// reaches millimetres: a shape this close to the query's edge is left to it, to decide as it always has.
+constexpr float kEdgeMargin = 0.05f;
+
+enum class Settled { Overlaps, Clear, Unsure };
+
 template <class Result>
 class ShapeQuery {
 public:
     ShapeQuery(const b2BroadPhase& broadPhase, const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
                std::vector<Result>& out, const b2AABB* within)
-        : m_broadPhase(broadPhase), m_shape(shape), m_xf(xf), m_mask(mask), m_out(out), m_within(within) {}
+        : m_broadPhase(broadPhase), m_shape(shape), m_xf(xf), m_mask(mask), m_out(out), m_within(within) {
+        if (shape.GetType() == b2Shape::e_circle) {
+            const auto& circle = static_cast<const b2CircleShape&>(shape);
+            m_circle = true;
+            m_centre = b2Mul(xf, circle.m_p);
+            m_inner = std::max(0.0f, circle.m_radius - kEdgeMargin);
+            m_outer = circle.m_radius + kEdgeMargin;
+        }
+    }
     bool QueryCallback(int32 proxyId) {
-        const auto& proxy = *static_cast<const b2FixtureProxy*>(m_broadPhase.GetUserData(proxyId));
-        b2Fixture* f = proxy.fixture;
-        if (!OnLayers(f, m_mask)) return true;
-        Collider2D* c = ColliderOf(f);
-        // A collider of several pieces, or a chain of several edges, is listed once.
-        for (const auto& r : m_out)
-            if (TargetOf(r) == c) return true;
-        // A shape whose box lies inside the query's own box overlaps it: no need to measure the distance.
-        if ((m_within && Contains(*m_within, proxy.aabb)) ||
-            b2TestOverlap(&m_shape, 0, f->GetShape(), proxy.childIndex, m_xf, f->GetBody()->GetTransform()))
-            m_out.emplace_back(c);
+        Visit(*static_cast<const b2FixtureProxy*>(m_broadPhase.GetUserData(proxyId)));
         return true;
+    }
+    /// One candidate the broad phase would give.
+    void Visit(const b2FixtureProxy& proxy) {
+        b2Fixture* f = proxy.fixture;
+        if (!OnLayers(f, m_mask)) return;
+        Collider2D* c = ColliderOf(f);
+        // A collider of several pieces, or a chain of several edges, is listed once; one of a single
+        // shape is met once, so it need not be looked for among those found.
+        if (World::InPieces(*c) || f->GetShape()->GetChildCount() > 1)
+            for (const auto& r : m_out)
+                if (TargetOf(r) == c) return;
+        // A shape whose box lies inside the query's own box overlaps it: no need to measure the distance.
+        if (m_within && Contains(*m_within, proxy.aabb)) {
+            m_out.emplace_back(c);
+            return;
+        }
+        if (m_circle) {
+            // The same for a circle, and a box wholly outside it keeps its shape out too. Only the boxes
+            // across its rim, give or take the margin, need the distance measured.
+            if (Farthest(proxy.aabb) < m_inner * m_inner) {
+                m_out.emplace_back(c);
+                return;
+            }
+            if (Nearest(m_centre, proxy.aabb) > m_outer * m_outer) return;
+        }
+        if (m_within) {
+            const Settled settled = AgainstBox(*m_within, proxy.aabb, *f);
+            if (settled == Settled::Overlaps) m_out.emplace_back(c);
+            if (settled != Settled::Unsure) return;
+        }
+        if (b2TestOverlap(&m_shape, 0, f->GetShape(), proxy.childIndex, m_xf, f->GetBody()->GetTransform()))
+            m_out.emplace_back(c);
     }
 
 private:
+    /// Squared distance from the circle's centre to the farthest point of a box.
+    float Farthest(const b2AABB& box) const {
+        const float dx = std::max(std::fabs(m_centre.x - box.lowerBound.x), std::fabs(box.upperBound.x - m_centre.x));
+        const float dy = std::max(std::fabs(m_centre.y - box.lowerBound.y), std::fabs(box.upperBound.y - m_centre.y));
+        return dx * dx + dy * dy;
+    }
+    /// An upright query box against a candidate whose bounds are not inside it (the view the bot looks
+    /// at, across pieces): circles and upright boxes, the most of them, are settled by their bounds and
+    /// centres unless they are near the query's edge.
+    static Settled AgainstBox(const b2AABB& query, const b2AABB& bounds, const b2Fixture& f) {
+        const float m = kEdgeMargin;
+        // The shape lies inside its bounds: bounds clear of the query keep it clear.
+        if (bounds.lowerBound.x > query.upperBound.x + m || query.lowerBound.x > bounds.upperBound.x + m ||
+            bounds.lowerBound.y > query.upperBound.y + m || query.lowerBound.y > bounds.upperBound.y + m)
+            return Settled::Clear;
+        const b2Shape& shape = *f.GetShape();
+        const b2Transform& xf = f.GetBody()->GetTransform();
+        if (shape.GetType() == b2Shape::e_circle) {
+            const auto& circle = static_cast<const b2CircleShape&>(shape);
+            const float d = Nearest(b2Mul(xf, circle.m_p), query);
+            if (circle.m_radius > m && d < (circle.m_radius - m) * (circle.m_radius - m)) return Settled::Overlaps;
+            if (d > (circle.m_radius + m) * (circle.m_radius + m)) return Settled::Clear;
+            return Settled::Unsure;
+        }
+        if (Upright(shape, xf)) {
+            // Its bounds are its points grown by the skin; the points reaching well into the query overlap it.
+            const float r = shape.m_radius;
+            const float x = std::min(bounds.upperBound.x - r, query.upperBound.x) - std::max(bounds.lowerBound.x + r, query.lowerBound.x);
+            const float y = std::min(bounds.upperBound.y - r, query.upperBound.y) - std::max(bounds.lowerBound.y + r, query.lowerBound.y);
+            if (x > m && y > m) return Settled::Overlaps;
+        }
+        return Settled::Unsure;
+    }
+
     const b2BroadPhase& m_broadPhase;
     const b2Shape& m_shape;
     b2Transform m_xf;
     std::uint32_t m_mask;
     std::vector<Result>& m_out;
     const b2AABB* m_within;
+    bool m_circle = false;
+    b2Vec2 m_centre{0, 0};
+    float m_inner = 0;  // a box within this of the centre lies inside the circle
+    float m_outer = 0;  // a box farther than this lies outside it
 };
 
 }  // namespace
@@ -1175,6 +1301,23 @@ void World::Raycasts(std::span<const Vector2> origins, Vector2 direction, float 
     for (std::size_t i = 0; i < count; ++i) hits[i] = HitOf(passes[i], origins[i], d, distance);
 }
 
+namespace {
+
+// A fixture's child i in the broad phase. Box2D hands out only the box of it, which is the first member of
+// the proxy record.
+const b2FixtureProxy& ProxyOf(const b2Fixture& f, int child) {
+    return *reinterpret_cast<const b2FixtureProxy*>(&f.GetAABB(child));
+}
+
+b2AABB Meet(const b2AABB& x, const b2AABB& y) {
+    b2AABB m;
+    m.lowerBound = b2Max(x.lowerBound, y.lowerBound);
+    m.upperBound = b2Min(x.upperBound, y.upperBound);
+    return m;
+}
+
+}  // namespace
+
 template <class Result>
 void World::Overlap(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask, std::vector<Result>& results) {
     results.clear();
@@ -1182,7 +1325,35 @@ void World::Overlap(const b2Shape& shape, const b2Transform& xf, std::uint32_t m
     shape.ComputeAABB(&box, xf, 0);
     const b2BroadPhase& broadPhase = m_world.GetContactManager().m_broadPhase;
     ShapeQuery<Result> query(broadPhase, shape, xf, mask, results, FillsBounds(shape, xf) ? &box : nullptr);
-    broadPhase.Query(&query, box);
+    SeeLayerChanges();
+    if (!FewOnLayers(mask)) {
+        broadPhase.Query(&query, box);
+        return;
+    }
+    // Few colliders on the layers asked for (an eye's characters): each is shown to the query as the tree
+    // would show it, when its fattened box meets the query's box, so the same ones are found.
+    b2AABB reach{};
+    bool near = false;
+    for (std::uint32_t left = mask; left != 0; left &= left - 1) {
+        for (const Collider2D* c : m_onLayer[static_cast<std::size_t>(std::countr_zero(left))]) {
+            if (!c->m_slot->body->IsEnabled()) continue;  // out of the broad phase
+            for (const b2Fixture* f : c->m_fixtures) {
+                for (int child = 0, n = f->GetShape()->GetChildCount(); child < n; ++child) {
+                    const b2FixtureProxy& proxy = ProxyOf(*f, child);
+                    const b2AABB& fat = broadPhase.GetFatAABB(proxy.proxyId);
+                    if (!b2TestOverlap(fat, box)) continue;
+                    if (near) reach.Combine(fat);
+                    else reach = fat, near = true;
+                    query.Visit(proxy);
+                }
+            }
+        }
+    }
+    if (results.size() < 2) return;
+    // Several found: they are listed in the tree's order, as every query lists them. Walking the tree over
+    // just the part of the box they reach gives the same list.
+    results.clear();
+    broadPhase.Query(&query, Meet(reach, box));
 }
 
 void World::OverlapShape(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,

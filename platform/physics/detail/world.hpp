@@ -132,6 +132,8 @@ public:
     void OverlapShape(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
                       std::vector<Collider2D*>& results);
     void IgnoreCollision(Collider2D& a, Collider2D& b, bool ignore);
+    /// More than one fixture: a shape split into pieces. (A chain is one fixture of several children.)
+    static bool InPieces(const Collider2D& c) { return c.m_fixtures.size() > 1; }
     bool IsIgnored(const Collider2D& a, const Collider2D& b) const;
 
 private:
@@ -155,6 +157,13 @@ private:
     void DestroyFixtures(Collider2D& c);
     void Rehome(Collider2D& c);
     b2Filter FilterFor(const Collider2D& c) const;
+    /// Files an attached collider under its layer, or takes it out, for queries that ask for few layers.
+    void FileUnderLayer(Collider2D& c);
+    void UnfileFromLayer(Collider2D& c);
+    /// Catches up with objects that changed layer since last looked: refilters and refiles their colliders.
+    void SeeLayerChanges();
+    /// The attached colliders on the layers of `mask`, when they are few enough to walk instead of the tree.
+    bool FewOnLayers(std::uint32_t mask) const;
     Affine2D PlacementOf(const Collider2D& c, const BodySlot& slot) const;
     b2Body* Ground();
 
@@ -172,6 +181,9 @@ private:
     b2World m_world;
     b2Body* m_ground = nullptr;
     std::vector<BodySlot*> m_slots;
+    /// The Rigidbody2Ds' slots in the order of m_slots: a collider's own body is static and never moves by
+    /// itself, so the poses written back after a step are theirs alone.
+    std::vector<BodySlot*> m_movers;
     std::vector<Collider2D*> m_colliders;
     /// What every step checks of each collider, beside m_colliders (same index), packed together so the
     /// check does not visit every collider's own object: most are attached, on their body's object and
@@ -183,6 +195,9 @@ private:
         bool onChild = false;   // on a child of its body's object
     };
     std::vector<ColliderWatch> m_watch;
+    /// Attached colliders by the layer they were filtered with (an unknown layer counts as layer 0).
+    std::array<std::vector<Collider2D*>, 32> m_onLayer;
+    std::uint64_t m_layerChangesSeen = 0;
     std::vector<FixedJoint2D*> m_joints;
     std::vector<TouchRecord> m_touching;
     std::vector<ContactEvent> m_events;

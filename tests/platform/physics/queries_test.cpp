@@ -327,6 +327,72 @@ TEST_F(Queries, OverlapsTestTheShapesNotTheirBroadPhaseBoxes) {
     }
 }
 
+// Circles decide most boxes without measuring the distance; near the rim, and far along the run where
+// floats are coarse, they must still agree with the shapes.
+TEST_F(Queries, CirclesAgreeWithTheShapesNearTheirRimFarAlongTheRun) {
+    constexpr float kFar = 15000;
+    Wall("Box", {kFar, 0}, {1, 1});  // corners at 0.51 from its centre on each axis, skin included
+    const float corner = 0.51f * std::sqrt(2.0f);
+    struct Case {
+        const char* name;
+        Vector2 centre;
+        float radius;
+        bool hits;
+    };
+    const Case cases[] = {
+        {"box deep inside", {kFar + 2, 0}, 5, true},
+        {"box across the rim", {kFar - 5, 0}, 5, true},
+        {"face just inside the rim", {kFar - 5.5f, 0}, 5, true},
+        {"face just outside the rim", {kFar - 5.53f, 0}, 5, false},
+        {"corner clear of the rim", {kFar + 4, 4}, 5.6568f - corner - 0.1f, false},
+        {"corner over the rim", {kFar + 4, 4}, 5.6568f - corner + 0.1f, true},
+        {"outside, the bounds of both meeting", {kFar + 5, 5}, 6.2f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Physics2D::OverlapCircleAll(c.centre, c.radius).size(), c.hits ? 1u : 0u);
+    }
+}
+
+// An upright box settles circles and upright boxes across its edge by their centres and bounds; near
+// the edge, far along the run, it must still agree with the shapes.
+TEST_F(Queries, UprightBoxesAgreeWithTheShapesNearTheirEdgesFarAlongTheRun) {
+    constexpr float kFar = 15000;
+    scene().BeginBatch();
+    GameObject* ball = scene().CreateObject("Ball");
+    ball->transform().SetPosition(Vector2{kFar, 0});
+    ball->AddComponent<CircleCollider2D>()->SetRadius(0.5f);
+    scene().EndBatch();
+    Wall("Crate", {kFar, 10}, {1, 1});  // its bounds reach 0.51 from its centre, skin included
+    GameObject* tilted = Wall("Tilted", {kFar, 20}, {1, 1});
+    tilted->transform().SetRotation(45);
+    Frames(1);  // the turn reaches the body
+    struct Case {
+        const char* name;
+        Vector2 centre;
+        Vector2 size;
+        const char* hits;
+    };
+    const Case cases[] = {
+        {"across the ball", {kFar + 1, 0}, {2.4f, 4}, "Ball"},
+        {"the ball just inside the edge", {kFar + 1.49f, 0}, {2, 4}, "Ball"},
+        {"the ball just outside the edge", {kFar + 1.51f, 0}, {2, 4}, "none"},
+        {"off the ball's corner, its bounds inside", {kFar + 1.4f, 1.4f}, {2, 2}, "none"},
+        {"across the crate", {kFar + 1, 10}, {2.4f, 4}, "Crate"},
+        {"the crate just inside the edge", {kFar + 1.5f, 10}, {2, 4}, "Crate"},
+        {"the crate just outside the edge", {kFar + 1.52f, 10}, {2, 4}, "none"},
+        {"clear of the crate by less than the broad phase's margin", {kFar + 1.59f, 10}, {2, 4}, "none"},
+        {"over the tilted box's bounds, clear of its corner", {kFar + 1.4f, 21.4f}, {2, 2}, "none"},
+        {"over its corner", {kFar + 1, 21}, {2, 2}, "Tilted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto found = Physics2D::OverlapBoxAll(c.centre, c.size, 0);
+        ASSERT_LE(found.size(), 1u);
+        EXPECT_EQ(found.empty() ? "none" : found[0]->gameObject().Name(), c.hits);
+    }
+}
+
 TEST_F(Queries, OverlapsFilterByMaskAndListEachColliderOnce) {
     BuildTrack();
     scene().BeginBatch();
@@ -353,6 +419,62 @@ TEST_F(Queries, OverlapsFilterByMaskAndListEachColliderOnce) {
     std::vector<Ref<Collider2D>> reused(5);
     Physics2D::OverlapCircle({4, 0}, 0.1f, reused);
     EXPECT_EQ(names(reused), Names{"Saw"}) << "the list is cleared first";
+}
+
+// A mask of few colliders is answered by walking them instead of the broad phase's tree; what it finds,
+// and the order it lists them in, must be the tree's.
+TEST_F(Queries, OverlapsOnFewLayersFindWhatTheTreeFindsInItsOrder) {
+    Layers::Define({"Default", "Characters", "Crowd"});
+    scene().BeginBatch();
+    for (int i = 0; i < 40; ++i) {
+        const Vector2 at{static_cast<float>(i % 8), static_cast<float>(i / 8)};
+        Make("Crowd" + std::to_string(i), at, "Crowd")->AddComponent<BoxCollider2D>()->SetSize({0.5f, 0.5f});
+    }
+    Make("Square", {1.5f, 1.5f}, "Characters")->AddComponent<BoxCollider2D>()->SetSize({0.3f, 0.3f});
+    Make("Ball", {4.5f, 2.5f}, "Characters")->AddComponent<CircleCollider2D>()->SetRadius(0.2f);
+    // Concave: several pieces, listed once.
+    Make("Hook", {6, 3.5f}, "Characters")->AddComponent<PolygonCollider2D>()->SetPoints(
+        {{0, 0}, {1, 0}, {1, 1}, {0.5f, 0.2f}, {0, 1}});
+    GameObject* sleeper = Make("Sleeper", {3, 1.5f}, "Characters");
+    sleeper->AddComponent<Rigidbody2D>()->SetBodyType(BodyType2D::Kinematic);
+    sleeper->AddComponent<BoxCollider2D>()->SetSize({0.3f, 0.3f});
+    scene().EndBatch();
+    const std::uint32_t characters = Layers::GetMask({"Characters"});
+
+    auto names = [](const std::vector<Collider2D*>& found, std::uint32_t mask) {
+        std::vector<std::string> out;
+        for (const Collider2D* c : found)
+            if (mask & (1u << c->gameObject().Layer())) out.push_back(c->gameObject().Name());
+        return out;
+    };
+    // All layers hold too many colliders to walk: those queries go through the tree.
+    std::vector<Collider2D*> few, all;
+    auto check = [&](const char* what, Vector2 centre, float radius, std::vector<std::string> expected) {
+        SCOPED_TRACE(what);
+        Physics2D::OverlapCircle(centre, radius, few, characters);
+        Physics2D::OverlapCircle(centre, radius, all);
+        EXPECT_EQ(names(few, Physics2D::kAllLayers), names(all, characters));
+        std::vector<std::string> sorted = names(few, Physics2D::kAllLayers);
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, expected);
+        Physics2D::OverlapBox(centre, {radius * 2, radius * 2}, 30, few, characters);
+        Physics2D::OverlapBox(centre, {radius * 2, radius * 2}, 30, all);
+        EXPECT_EQ(names(few, Physics2D::kAllLayers), names(all, characters)) << "turned boxes alike";
+    };
+    using Names = std::vector<std::string>;
+    check("everything", {4, 2}, 10, Names{"Ball", "Hook", "Sleeper", "Square"});
+    check("one", {1.5f, 1.5f}, 0.5f, Names{"Square"});
+    check("near the boxes of two but on neither", {2.25f, 1.5f}, 0.3f, Names{});
+
+    sleeper->GetComponent<Rigidbody2D>()->SetSimulated(false);
+    check("a body out of the simulation is not found", {4, 2}, 10, Names{"Ball", "Hook", "Square"});
+
+    // Layers changed between steps count at once.
+    scene().Find("Crowd10")->SetLayer(Layers::NameToLayer("Characters"));
+    scene().Find("Square")->SetLayer(Layers::NameToLayer("Crowd"));
+    check("after layers changed", {4, 2}, 10, Names{"Ball", "Crowd10", "Hook"});
+    Frames(2);
+    check("and after the step", {4, 2}, 10, Names{"Ball", "Crowd10", "Hook"});
 }
 
 TEST_F(Queries, BoundsAreExactToTheShape) {
