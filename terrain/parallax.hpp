@@ -15,6 +15,8 @@ namespace Tolvane::TerrainGeneration {
 /// where the camera is, so a copy placed late lines up with those placed early and nothing drifts.
 /// A factor of 0 is the ground's own pace, 1 moves with the camera. m_Lead draws the layer that far
 /// left of its roots, so the pieces placed from x 0 after a reset also fill the left of the view.
+/// The started ones are lined up together, by the first of them whose LateUpdate comes in a frame:
+/// one tight pass over a few dozen copies rather than one call each.
 class Parallax : public platform::Component {
 public:
     float Factor() const { return m_Factor; }
@@ -25,16 +27,25 @@ public:
         return factor * (cameraX - rootX) - lead;
     }
 
+    ~Parallax() override;
     void Describe(platform::Fields& fields) override;
+    void Awake() override;
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void LateUpdate() override;
 
 private:
-    void Follow();
+    void Follow(float cameraX);
+    void List();
+    void Unlist();
 
     float m_Factor = 0.5f;
     float m_Lead = 0;
     platform::Ref<platform::Transform> m_Art;
+    bool m_waiting = false;  // woken, not yet started
+    bool m_begun = false;    // Start has run
+    bool m_listed = false;   // among those lined up each frame
 };
 
 }  // namespace Tolvane::TerrainGeneration

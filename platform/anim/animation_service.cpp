@@ -30,24 +30,30 @@ std::optional<AnimatorView> MainView() {
 void AnimationService::AfterLateUpdate() {
     // Events may enable, disable or destroy animators mid-pass: step a copy, and only the live.
     const auto& live = Animator::Live();
-    m_pass.clear();
-    for (Animator* animator : live) m_pass.push_back({animator, animator->Order()});
+    // Room grows as a push would grow it, not to the exact count of each frame that sets a new high.
+    if (m_pass.capacity() < live.size()) m_pass.reserve(2 * live.size());
+    m_pass.assign(live.begin(), live.end());
     const std::uint64_t departures = Animator::Departures();
     const float scaled = Time::DeltaTime();
     const float unscaled = Time::UnscaledDeltaTime();
+    // A step's own clock advance takes the time in this form.
+    const double scaledStep = std::max(0.0f, scaled);
+    const double unscaledStep = std::max(0.0f, unscaled);
     // After LateUpdate the camera has made this frame's move: what it shows now is what is drawn.
     const std::optional<AnimatorView> view = MainView();
     const AnimatorView* shown = view ? &*view : nullptr;
-    for (const Entry& entry : m_pass) {
+    for (const Animator::Listed& entry : m_pass) {
         Animator* animator = entry.animator;
         if (Animator::Departures() != departures) {
             // One left the list: this one may be destroyed, so only the list may be asked about it. One
             // not listed is disabled or gone; one listed where another was has another order.
-            if (std::find(live.begin(), live.end(), animator) == live.end() ||
-                animator->Order() != entry.order)
+            if (std::find_if(live.begin(), live.end(), [&](const Animator::Listed& l) {
+                    return l.animator == animator && l.order == entry.order;
+                }) == live.end())
                 continue;
         }
         if (!animator->IsActiveAndEnabled()) continue;
+        if (animator->Doze(scaledStep, unscaledStep, shown)) continue;
         const AnimatorController* controller = animator->Controller();
         if (!controller) continue;
         animator->Step(controller->UnscaledTime() ? unscaled : scaled, animator->Poses(shown));

@@ -17,14 +17,10 @@ public:
     void AfterLateUpdate() override;
 
 private:
-    struct Entry {
-        Animator* animator;
-        std::uint64_t order;
-    };
     // This frame's animators, kept to reuse its memory. Plain pointers: a weak reference each would
     // cost two reference count updates per animator per frame, and Departures() tells when one may
     // have gone.
-    std::vector<Entry> m_pass;
+    std::vector<Animator::Listed> m_pass;
 };
 
 /// Registers "Animator" with the type registry and the "animations" asset kind with the loader.

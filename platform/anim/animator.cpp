@@ -13,13 +13,18 @@
 namespace platform {
 namespace {
 
-std::vector<Animator*>& LiveList() {
-    static std::vector<Animator*> live;
+std::vector<Animator::Listed>& LiveList() {
+    static std::vector<Animator::Listed> live;
     return live;
 }
 
 std::uint64_t g_nextOrder = 0;
 std::uint64_t g_departures = 0;
+
+void Unlist(const Animator* animator) {
+    std::erase_if(LiveList(), [animator](const Animator::Listed& l) { return l.animator == animator; });
+    ++g_departures;
+}
 
 /// A frame longer than this many passes of a looping clip fires its events only for the last ones:
 /// a stall must not turn into a burst of footsteps.
@@ -45,12 +50,27 @@ std::string Seconds(float t) {
     return out.str();
 }
 
-float ClipTime(const AnimationClip& clip, bool loop, double time) {
+/// The clip's own time at `time` of its state. `pass` is the looping clip's pass last found (any value
+/// is safe): a frame is nearly always in that pass or the next, which spares Remainder's division.
+float ClipTime(const AnimationClip& clip, bool loop, double time, double& pass) {
     const double length = clip.length;
     if (length <= 0) return 0;
+    if (!loop) return static_cast<float>(std::min(time, length));
     // Most frames of a long loop are in its first pass: Remainder would answer the same.
-    if (loop) return static_cast<float>(time >= 0 && time < length ? time : Mathf::Remainder(time, length));
-    return static_cast<float>(std::min(time, length));
+    if (time >= 0 && time < length) return static_cast<float>(time);
+    // A float length times a whole pass below 2^29 is exact, so time minus it is exact too whenever it
+    // lies in [0, length): the very remainder Remainder finds. Outside, rounding keeps it outside.
+    if (pass > 0 && pass < 0x1p29) {
+        double r = time - pass * length;
+        if (r >= length) {
+            pass += 1;
+            r = time - pass * length;
+        }
+        if (r >= 0 && r < length) return static_cast<float>(r);
+    }
+    const double r = Mathf::Remainder(time, length);
+    pass = (time - r) / length;
+    return static_cast<float>(r);
 }
 
 /// Where a curve is at `time`: between keys a and b (the same key before the first and after the
@@ -92,13 +112,19 @@ void Evaluate(const AnimationCurve& curve, const AnimatorKeySpot& spot, std::arr
     }
 }
 
+/// `now` with the channels driven replaced: made whole at once, since a vector patched field by field
+/// in memory and then read back stalls the store.
+[[gnu::always_inline]] inline Vector3 Driven(Vector3 now, std::uint8_t channels, const std::array<float, 4>& v) {
+    return {(channels & 1) ? v[0] : now.x, (channels & 2) ? v[1] : now.y, now.z};
+}
+
 // The transform leaves itself untouched by a write that changes nothing.
 [[gnu::always_inline]] inline void WritePosition(Transform* tr, std::uint8_t channels, const std::array<float, 4>& v) {
-    if (!tr) return;
-    Vector3 now = tr->LocalPosition();
-    if (channels & 1) now.x = v[0];
-    if (channels & 2) now.y = v[1];
-    tr->SetLocalPosition(now);
+    if (tr) tr->SetLocalPosition(Driven(tr->LocalPosition(), channels, v));
+}
+
+[[gnu::always_inline]] inline void WriteScale(Transform* tr, std::uint8_t channels, const std::array<float, 4>& v) {
+    if (tr) tr->SetLocalScale(Driven(tr->LocalScale(), channels, v));
 }
 
 [[gnu::always_inline]] inline void WriteRotation(Transform* tr, const std::array<float, 4>& v) {
@@ -110,17 +136,14 @@ void Evaluate(const AnimationCurve& curve, const AnimatorKeySpot& spot, std::arr
 Animator::Animator() : m_order(g_nextOrder++) {}
 
 Animator::~Animator() {
-    if (m_listed) {
-        std::erase(LiveList(), this);
-        ++g_departures;
-    }
+    if (m_listed) Unlist(this);
 }
 
 std::uint64_t Animator::Departures() {
     return g_departures;
 }
 
-const std::vector<Animator*>& Animator::Live() {
+const std::vector<Animator::Listed>& Animator::Live() {
     return LiveList();
 }
 
@@ -155,20 +178,18 @@ void Animator::Awake() {
 
 void Animator::OnEnable() {
     m_stillPosed = false;  // what it wrote may have been changed while it was off
+    m_asleep = false;
     if (m_listed) return;
     auto& live = LiveList();
-    const auto at =
-        std::upper_bound(live.begin(), live.end(), m_order,
-                         [](std::uint64_t order, const Animator* a) { return order < a->m_order; });
-    live.insert(at, this);
+    const auto at = std::upper_bound(live.begin(), live.end(), m_order,
+                                     [](std::uint64_t order, const Listed& l) { return order < l.order; });
+    live.insert(at, Listed{this, m_order});
     m_listed = true;
 }
 
 void Animator::OnDisable() {
-    if (m_listed) {
-        std::erase(LiveList(), this);
-        ++g_departures;
-    }
+    m_asleep = false;
+    if (m_listed) Unlist(this);
     m_listed = false;
 }
 
@@ -215,6 +236,8 @@ void Animator::EnsureValues(const AnimatorController& c) {
     m_values.clear();
     for (const auto& p : c.Parameters()) m_values.push_back(p.initial);
     m_valuesFor = &c;
+    m_asleep = false;
+    m_exitsClosed = false;
 }
 
 const AnimatorValue& Animator::ValueAt(int index) const {
@@ -249,50 +272,41 @@ AnimatorValue* Animator::Writable(AnimatorParameterId& parameter, AnimatorParame
     return value;
 }
 
+// A write that changes a value wakes the animator: a transition's condition or its speed may read it.
 void Animator::SetFloat(AnimatorParameterId& parameter, float value) {
-    if (AnimatorValue* v = Writable(parameter, AnimatorParameterKind::Float)) v->number = value;
+    if (AnimatorValue* v = Writable(parameter, AnimatorParameterKind::Float)) Store(v->number, value);
 }
 
 void Animator::SetBool(AnimatorParameterId& parameter, bool value) {
-    if (AnimatorValue* v = Writable(parameter, AnimatorParameterKind::Bool)) v->flag = value;
+    if (AnimatorValue* v = Writable(parameter, AnimatorParameterKind::Bool)) Store(v->flag, value);
 }
 
 void Animator::SetTrigger(AnimatorParameterId& parameter) {
-    if (AnimatorValue* v = Writable(parameter, AnimatorParameterKind::Trigger)) v->flag = true;
+    if (AnimatorValue* v = Writable(parameter, AnimatorParameterKind::Trigger)) Store(v->flag, true);
 }
 
 void Animator::ResetTrigger(AnimatorParameterId& parameter) {
-    if (AnimatorValue* v = Writable(parameter, AnimatorParameterKind::Trigger)) v->flag = false;
+    if (AnimatorValue* v = Writable(parameter, AnimatorParameterKind::Trigger)) Store(v->flag, false);
 }
 
 void Animator::SetFloat(const std::string& name, float value) {
-    AnimatorValue* v = Writable(name, AnimatorParameterKind::Float);
-    if (!v) return;
-    v->number = value;
+    if (AnimatorValue* v = Writable(name, AnimatorParameterKind::Float)) Store(v->number, value);
 }
 
 void Animator::SetInteger(const std::string& name, int value) {
-    AnimatorValue* v = Writable(name, AnimatorParameterKind::Int);
-    if (!v) return;
-    v->integer = value;
+    if (AnimatorValue* v = Writable(name, AnimatorParameterKind::Int)) Store(v->integer, value);
 }
 
 void Animator::SetBool(const std::string& name, bool value) {
-    AnimatorValue* v = Writable(name, AnimatorParameterKind::Bool);
-    if (!v) return;
-    v->flag = value;
+    if (AnimatorValue* v = Writable(name, AnimatorParameterKind::Bool)) Store(v->flag, value);
 }
 
 void Animator::SetTrigger(const std::string& name) {
-    AnimatorValue* v = Writable(name, AnimatorParameterKind::Trigger);
-    if (!v) return;
-    v->flag = true;
+    if (AnimatorValue* v = Writable(name, AnimatorParameterKind::Trigger)) Store(v->flag, true);
 }
 
 void Animator::ResetTrigger(const std::string& name) {
-    AnimatorValue* v = Writable(name, AnimatorParameterKind::Trigger);
-    if (!v) return;
-    v->flag = false;
+    if (AnimatorValue* v = Writable(name, AnimatorParameterKind::Trigger)) Store(v->flag, false);
 }
 
 float Animator::GetFloat(const std::string& name) const {
@@ -352,6 +366,7 @@ void Animator::Rebind() {
     const AnimatorController* c = m_boundFor.Get();
     if (!c || c != m_Controller.Get()) return;  // the next step binds afresh anyway
     m_stillPosed = false;
+    m_asleep = false;
     BindTargets(*c);
     c->ResolveSprites(scene());
 }
@@ -373,6 +388,8 @@ void Animator::Bind(const AnimatorController& c) {
     m_fading = false;
     m_stillPosed = false;
     m_poseOwed = false;
+    m_asleep = false;
+    m_exitsClosed = false;
     BindTargets(c);
     c.ResolveSprites(scene());
 }
@@ -468,21 +485,46 @@ void Animator::Step(float deltaTime, bool pose) {
         if (m_fadeTime >= m_fadeDuration) m_fading = false;
     }
     const bool mayLeave = !s.transitions.empty() || !c->AnyStateTransitions().empty();
-    if (!jumped && !m_fading && mayLeave) {
+    bool left = false;
+    if (!jumped && !m_fading && mayLeave && !m_exitsClosed) {
         if (const int transition = FindTransition(*c, t0, m_current.time); transition >= 0) {
             CatchUp(*c, t0);  // the pose of the frame before, as one shown all along would have it
             Take(*c, transition, life);
             if (stopped()) return;
+            left = true;
+        } else {
+            m_exitsClosed = s.leavesByParameters;
         }
     }
     if (pose) Pose(*c);
     else m_poseOwed = true;
+    // A state just entered has not been asked for its transitions yet.
+    if (!jumped && !left) MaySleep(*c, s, pose);
+}
+
+void Animator::MaySleep(const AnimatorController& c, const AnimatorState& state, bool posed) {
+    if (m_fading || !state.leavesByParameters || (posed && !m_stillPosed)) return;
+    if (state.clip >= 0) {
+        // Events fire in (time before, time now]: a clip that does not loop is done with them once its
+        // time has reached the last.
+        const AnimationClip& clip = c.Clips()[static_cast<std::size_t>(state.clip)];
+        if (!clip.events.empty() &&
+            ((state.loop && clip.length > 0) || m_current.time < clip.events.back().time))
+            return;
+    }
+    m_asleep = true;
+    m_sleepFor = &c;
+    m_sleepShown = posed;
+    m_sleepUnscaled = c.UnscaledTime();
+    m_sleepSpeed = Speed(c, m_current.state);
 }
 
 void Animator::Enter(const AnimatorController& c, int state, HeldLife& life) {
     m_current = {state, 0.0};
     ++m_generation;
     m_stillPosed = false;
+    m_asleep = false;
+    m_exitsClosed = false;
     const AnimatorState& s = c.States()[static_cast<std::size_t>(state)];
     if (s.clip >= 0) FireEvents(c, c.Clips()[static_cast<std::size_t>(s.clip)], s.loop, 0.0, 0.0, true, life);
 }
@@ -673,11 +715,11 @@ void Animator::Hold(const AnimatorController& c) {
     }
 }
 
-void Animator::Sample(const AnimatorController& c, const Playback& playback, bool toSide) {
+void Animator::Sample(const AnimatorController& c, Playback& playback, bool toSide) {
     const AnimatorState& s = c.States()[static_cast<std::size_t>(playback.state)];
     if (s.clip < 0) return;
     const AnimationClip& clip = c.Clips()[static_cast<std::size_t>(s.clip)];
-    const float time = ClipTime(clip, s.loop, playback.time);
+    const float time = ClipTime(clip, s.loop, playback.time, playback.pass);
     CurveState* states = m_curves.data() + clip.firstCurve;
     for (std::size_t i = 0; i < clip.curves.size(); ++i) {
         const AnimationCurve& curve = clip.curves[i];
@@ -710,11 +752,13 @@ void Animator::ApplyDirect(const AnimatorController& c, const AnimationClip& cli
         std::array<float, 4> value;
         for (std::size_t ch = 0; ch < 4; ++ch) value[ch] = a.value[ch] + (b.value[ch] - a.value[ch]) * f;
         Target& target = m_targets[static_cast<std::size_t>(curve.binding)];
-        // Poses are nearly all of what is animated: those are written here, the rest by Write.
+        // Transforms are nearly all of what is animated: those are written here, the rest by Write.
         if (target.property == AnimatedBinding::Property::Position)
             WritePosition(target.transform.Get(), curve.channels, value);
         else if (target.property == AnimatedBinding::Property::Rotation)
             WriteRotation(target.transform.Get(), value);
+        else if (target.property == AnimatedBinding::Property::Scale)
+            WriteScale(target.transform.Get(), curve.channels, value);
         else
             Write(c, target, curve.channels, value);
     }
@@ -744,7 +788,7 @@ void Animator::Apply(const AnimatorController& c) {
         if (s.clip < 0) return;  // nothing sampled, nothing written
         const AnimationClip& clip = c.Clips()[static_cast<std::size_t>(s.clip)];
         if (clip.writesDirect) {
-            ApplyDirect(c, clip, ClipTime(clip, s.loop, m_current.time));
+            ApplyDirect(c, clip, ClipTime(clip, s.loop, m_current.time, m_current.pass));
             return;
         }
     }
@@ -788,15 +832,9 @@ void Animator::Write(const AnimatorController& c, Target& t, std::uint8_t channe
         case AnimatedBinding::Property::Position:
             WritePosition(t.transform.Get(), channels, v);
             return;
-        case AnimatedBinding::Property::Scale: {
-            Transform* tr = t.transform.Get();
-            if (!tr) return;
-            Vector3 now = tr->LocalScale();
-            if (channels & 1) now.x = v[0];
-            if (channels & 2) now.y = v[1];
-            tr->SetLocalScale(now);
+        case AnimatedBinding::Property::Scale:
+            WriteScale(t.transform.Get(), channels, v);
             return;
-        }
         case AnimatedBinding::Property::Rotation:
             WriteRotation(t.transform.Get(), v);
             return;

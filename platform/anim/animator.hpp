@@ -74,6 +74,10 @@ struct AnimatorView {
 /// one on an inactive object) keeps its state and parameters and carries on where it stopped when it is
 /// enabled again. A state whose clip holds one pose is written once each time it is entered (and again
 /// after Rebind or re-enabling), so a still page or face costs nothing while it rests.
+/// An animator whose frame could change nothing but its clock (no cross-fade, no event left to fire,
+/// no exit time to reach, and a pose either not shown or still) sleeps: its frames only move its
+/// clock, as stepping would, until a parameter changes, a call or its controller wakes it, or its
+/// object comes into or leaves the view.
 class Animator final : public Component {
 public:
     Animator();
@@ -81,7 +85,10 @@ public:
 
     AnimatorController* Controller() const { return m_Controller.Get(); }
     /// Another controller starts afresh: its parameter defaults, its default state.
-    void SetController(AnimatorController* controller) { m_Controller = controller; }
+    void SetController(AnimatorController* controller) {
+        m_Controller = controller;
+        m_asleep = false;
+    }
 
     // Parameters by name. A name the controller does not declare, or of another kind, is reported
     // once and otherwise ignored; getters then return 0 / false.
@@ -121,7 +128,7 @@ public:
     /// Whether this frame's pose would be written with the camera showing `view` (none: no camera).
     bool Poses(const AnimatorView* view) const {
         return m_CullingMode == AnimatorCulling::AlwaysAnimate || !view ||
-               view->Overlaps(transform().Position(), m_CullRadius);
+               view->Overlaps(gameObject().transform().Position(), m_CullRadius);
     }
 
     void Describe(Fields& fields) override;
@@ -130,8 +137,14 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
+    /// An animator as listed, with its order beside it so that a frame's pass copies the list without
+    /// reading every animator.
+    struct Listed {
+        Animator* animator;
+        std::uint64_t order;
+    };
     /// The enabled animators on active objects, in creation order: what the animation service steps.
-    static const std::vector<Animator*>& Live();
+    static const std::vector<Listed>& Live();
     /// Counts animators leaving Live(): while it stands still, every animator once listed still is,
     /// and is still alive.
     static std::uint64_t Departures();
@@ -144,6 +157,7 @@ private:
     struct Playback {
         int state = -1;
         double time = 0;  // seconds of clip time since the state was entered, not wrapped
+        double pass = 0;  // the looping clip's pass `time` was last found in
     };
     /// The resolved target of one binding of the controller, and this frame's values for it.
     struct Target {
@@ -171,6 +185,22 @@ private:
 
     /// One frame: advance, fire events, take a transition, and write the pose when `pose` is true.
     void Step(float deltaTime, bool pose = true);
+    /// A sleeping animator's frame, given the frame's times (never negative) and the view: true when
+    /// it stayed asleep and only its clock moved, with the very sum a step makes; false when it must
+    /// be stepped.
+    bool Doze(double scaledDt, double unscaledDt, const AnimatorView* view) {
+        if (!m_asleep) return false;
+        const AnimatorController* c = m_Controller.Get();
+        if (c != m_sleepFor || Poses(view) != m_sleepShown) {
+            m_asleep = false;
+            return false;
+        }
+        m_current.time += (m_sleepUnscaled ? unscaledDt : scaledDt) * m_sleepSpeed;
+        return true;
+    }
+    /// After a step that ended in `state` without leaving it: sleeps if the next frames could change
+    /// nothing but the clock.
+    void MaySleep(const AnimatorController& c, const AnimatorState& state, bool posed);
 
     /// Makes room for what playing `c` needs, so that binding to it later allocates nothing.
     void Prepare(const AnimatorController& c);
@@ -183,6 +213,15 @@ private:
     AnimatorValue* Writable(AnimatorParameterId& parameter, AnimatorParameterKind kind);
     const AnimatorValue& ValueAt(int index) const;
     bool AlreadyReported(const std::string& name) const;
+    /// Sets a parameter's value; one that changes (nothing reads the sign of a zero) wakes the animator.
+    template <class T>
+    void Store(T& value, T to) {
+        const bool same = value == to;
+        value = to;
+        if (same) return;
+        m_asleep = false;
+        m_exitsClosed = false;
+    }
 
     // `life` is taken only when an event is about to be called, sparing the frames without events a
     // reference count round trip; empty afterwards means no event ran.
@@ -199,7 +238,7 @@ private:
     bool Holds(const AnimatorController& c, const AnimatorCondition& condition) const;
     void Take(const AnimatorController& c, int transition, HeldLife& life);
     void Hold(const AnimatorController& c);
-    void Sample(const AnimatorController& c, const Playback& playback, bool toSide);
+    void Sample(const AnimatorController& c, Playback& playback, bool toSide);
     /// Writes the pose unless it is a still one already written; `Apply` writes it in any case.
     void Pose(const AnimatorController& c);
     /// Writes a pose skipped out of view as it was at `time` of the playing state, before a state change
@@ -210,23 +249,34 @@ private:
     void Write(const AnimatorController& c, Target& target, std::uint8_t channels,
                const std::array<float, 4>& value);
 
+    // What a sleeping frame reads comes first, after the component's own flags: two cache lines.
     Ref<AnimatorController> m_Controller;
     AnimatorCulling m_CullingMode = AnimatorCulling::AlwaysAnimate;
     float m_CullRadius = 1;
+    bool m_asleep = false;
+    bool m_sleepShown = false;     // it fell asleep with its pose shown (a still one) rather than culled
+    bool m_sleepUnscaled = false;  // its controller runs on unscaled time
+    double m_sleepSpeed = 0;       // its state's speed when it fell asleep: parameters wake it
+    const AnimatorController* m_sleepFor = nullptr;  // the controller it fell asleep with
+    Playback m_current;
+    Ref<const AnimatorController> m_boundFor;   // the controller m_targets were made for
 
     Ref<const AnimatorController> m_valuesFor;  // the controller m_values were made for
-    Ref<const AnimatorController> m_boundFor;   // the controller m_targets were made for
-    std::vector<AnimatorValue> m_values;
-    std::vector<Target> m_targets;
-    std::vector<bool> m_eventReported;
-    std::vector<CurveState> m_curves;  // clip after clip, from each clip's firstCurve
+    // Made as each copy wakes: recycled, as the copies of pick-ups come and go.
+    template <class T>
+    using List = std::vector<T, detail::PoolAllocator<T>>;
+    List<AnimatorValue> m_values;
+    List<Target> m_targets;
+    List<bool> m_eventReported;
+    List<CurveState> m_curves;  // clip after clip, from each clip's firstCurve
     mutable std::vector<std::string> m_reportedNames;
-    Playback m_current;
     Playback m_previous;  // the state being faded out
     bool m_fading = false;
     bool m_listed = false;
     bool m_stillPosed = false;  // the playing state's still pose is written
     bool m_poseOwed = false;    // a frame's pose was skipped out of view
+    // The last look for a way out of the playing state found none, and only a parameter can open one.
+    bool m_exitsClosed = false;
     double m_fadeTime = 0;
     double m_fadeDuration = 0;
     std::uint32_t m_generation = 0;  // counts state entries, so that an event's jump is noticed

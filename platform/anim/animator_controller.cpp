@@ -155,6 +155,7 @@ public:
         m_c.m_defaultState = m_c.FindState(start);
         if (m_c.m_defaultState < 0) Fail(JsonPointer() / "defaultState", "unknown state '" + start + "'");
         if (doc.contains("transitions")) Transitions(doc["transitions"]);
+        NoteTimedExits();
     }
 
 private:
@@ -288,6 +289,18 @@ private:
             else
                 m_c.m_states[static_cast<std::size_t>(out.from)].transitions.push_back(index);
             m_c.m_transitions.push_back(std::move(out));
+        }
+    }
+
+    // Those from any state count for every state but the one they enter, which they never re-enter.
+    void NoteTimedExits() {
+        for (std::size_t i = 0; i < m_c.m_transitions.size(); ++i) {
+            const AnimatorTransition& t = m_c.m_transitions[i];
+            if (!t.hasExitTime) continue;
+            for (std::size_t s = 0; s < m_c.m_states.size(); ++s) {
+                if (t.from >= 0 ? t.from == static_cast<int>(s) : t.to != static_cast<int>(s))
+                    m_c.m_states[s].leavesByParameters = false;
+            }
         }
     }
 

@@ -138,6 +138,8 @@ struct AnimatorState {
     int speedParameter = -1;
     bool loop = false;
     std::vector<int> transitions;  // leaving this state, in file order
+    /// No way out of it has an exit time: whether one holds can change only with a parameter.
+    bool leavesByParameters = true;
 };
 
 /// What a curve writes to: one property group of one object under the animator.

@@ -39,6 +39,8 @@ void detail::WaitAwaiter::await_suspend(Routine::Handle h) {
 
 RoutineScheduler::~RoutineScheduler() { Clear(); }
 
+void RoutineScheduler::KeepRoom() { detail::KeepRoom(m_entries); }
+
 RoutineId RoutineScheduler::Start(Component* owner, Routine routine) {
     auto handle = routine.Take();
     if (!handle) return {};

@@ -133,6 +133,8 @@ public:
     void ResumeEndOfFrame();
     void Clear();
     std::size_t Count() const;
+    /// Grows the list of routines ahead of need, so that starting a few more later takes no memory.
+    void KeepRoom();
 
 private:
     struct Entry {

@@ -8,6 +8,7 @@
 namespace platform {
 namespace {
 Scene* g_active = nullptr;
+constexpr std::uint64_t kManyMade = 32;  // objects and components: a piece, not a pick-up
 }
 
 Scene::Scene() = default;
@@ -108,6 +109,27 @@ void Scene::EndBatch() {
     }
     pending.clear();
     if (m_pendingWake.empty()) m_pendingWake.swap(pending);
+    // Only a batch that made many things grows the lists, so that a frame making a few (a chest's
+    // coins, a mace's dust) never does.
+    if (m_batchDepth == 0 && m_nextSequence - m_batchSequenceMark >= kManyMade) KeepRoom();
+}
+
+void Scene::KeepRoom() {
+    using detail::KeepRoom;
+    KeepRoom(m_storage);
+    KeepRoom(m_objects);
+    KeepRoom(m_allComponents);
+    KeepRoom(m_updateList);
+    KeepRoom(m_lateUpdateList);
+    KeepRoom(m_pendingStart);
+    KeepRoom(m_pendingWake);
+    KeepRoom(m_destroyQueue);
+    KeepRoom(m_dueScratch);
+    KeepRoom(m_subtreeScratch);
+    KeepRoom(m_stackScratch);
+    KeepRoom(m_freedScratch);
+    KeepRoom(m_activeScratch);
+    m_routines.KeepRoom();
 }
 
 void Scene::AbortBatch() {

@@ -90,6 +90,8 @@ private:
     void Deactivated(Component* c);
     /// Takes `c` out of the Update list or puts it back in creation order, keeping `RunUpdates`'s place.
     void SetUpdating(Component* c, bool on);
+    /// Grows every list ahead of need when a batch of new things has woken (see `detail::KeepRoom`).
+    void KeepRoom();
     void DestroyObjectNow(GameObject* object);
     void DestroyComponentNow(Component* component, std::vector<std::unique_ptr<Component>>& freed);
     /// Drops what was destroyed from every list; the storage hands the objects to `freedObjects`.

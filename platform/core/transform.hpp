@@ -57,7 +57,9 @@ public:
     Transform* Parent() const { return m_parent; }
     /// Re-parents, keeping the world position (and rotation) when `keepWorld` is true.
     void SetParent(Transform* parent, bool keepWorld = true);
-    const std::vector<Transform*>& Children() const { return m_children; }
+    /// A transform's children; the list's memory is recycled as copies come and go.
+    using ChildList = std::vector<Transform*, detail::PoolAllocator<Transform*>>;
+    const ChildList& Children() const { return m_children; }
     std::size_t ChildCount() const { return m_children.size(); }
     Transform* GetChild(std::size_t i) const { return m_children.at(i); }
     /// A descendant by a path of names ("Body/LeftArm"), or none.
@@ -109,7 +111,7 @@ private:
 
     GameObject* m_gameObject;
     Transform* m_parent = nullptr;
-    std::vector<Transform*> m_children;
+    ChildList m_children;
     Vector3 m_localPosition;
     float m_localRotation = 0;
     Vector3 m_localScale = Vector3::One();

@@ -19,8 +19,8 @@
 namespace platform {
 namespace input_detail {
 
-/// The few sources holding one button down: a plain list, which keeps its room between presses so
-/// that pressing and letting go never touches the heap once the button has been pressed.
+/// The few sources holding one button down: a plain list of recycled memory, which keeps its room
+/// between presses, so that pressing and letting go never touches the heap.
 class HolderSet {
 public:
     void insert(std::int64_t source) {
@@ -33,7 +33,7 @@ public:
     bool empty() const { return m_sources.empty(); }
 
 private:
-    std::vector<std::int64_t> m_sources;
+    std::vector<std::int64_t, detail::PoolAllocator<std::int64_t>> m_sources;
 };
 
 struct ButtonState {
@@ -207,8 +207,9 @@ struct InputService::State {
     Vector2 mouse;
     std::map<int, PadState> pads;
     std::map<int, ControllerHandle> controllers;
-    std::vector<Action> queue;
-    std::vector<Action> applying;  // the queue being applied, kept for its room
+    // Recycled memory, kept for its room: the first press of a run takes nothing from the heap either.
+    std::vector<Action, detail::PoolAllocator<Action>> queue;
+    std::vector<Action, detail::PoolAllocator<Action>> applying;  // the queue being applied
     // The window's focus as this frame's events left it, and whether the scene has been told of it.
     bool focused = true;
     bool sceneFocused = true;

@@ -130,7 +130,10 @@ public:
 
     /// Particles per second while playing; fractions carry over between frames.
     float m_RateOverTime = 10;
-    std::vector<ParticleBurst> m_Bursts;
+    // Copied with every sparkle and dust cloud: these lists live in the recycled blocks.
+    using BurstList = std::vector<ParticleBurst, detail::PoolAllocator<ParticleBurst>>;
+    using ColorKeyList = std::vector<ParticleColorKey, detail::PoolAllocator<ParticleColorKey>>;
+    BurstList m_Bursts;
 
     /// Emission direction in degrees in the emitter's frame: 0 is +x, 90 is up. The emitter's rotation
     /// and flips (negative scale) turn it.
@@ -144,7 +147,7 @@ public:
     float m_SizeOverLifetime = 1;
     /// Multiplies the start colour over each particle's life; empty for no change. The default fades
     /// out from opaque to transparent.
-    std::vector<ParticleColorKey> m_ColorOverLifetime{{0, {1, 1, 1, 1}}, {1, {1, 1, 1, 0}}};
+    ColorKeyList m_ColorOverLifetime{{0, {1, 1, 1, 1}}, {1, {1, 1, 1, 0}}};
     ParticleShape m_Shape = ParticleShape::Circle;
     /// Destroys the system's object once it is no longer alive (one-shot copies of splash templates).
     bool m_DestroyWhenDone = false;

@@ -88,7 +88,8 @@ private:
     physics_detail::BodySlot m_ownSlot;             // when no Rigidbody2D is above
     physics_detail::BodySlot* m_slot = nullptr;     // the body the fixtures are on, while in the world
     Rigidbody2D* m_attached = nullptr;
-    std::vector<b2Fixture*> m_fixtures;             // owned by the world
+    // The fixtures are owned by the world; the list, made with every copy, is recycled.
+    std::vector<b2Fixture*, detail::PoolAllocator<b2Fixture*>> m_fixtures;
     std::uint64_t m_seenVersion = 0;                // of a collider on a child of its body's object
     Affine2D m_placement;                           // object-to-body map the shape was built with
     int m_layer = 0;

@@ -292,11 +292,12 @@ struct FieldTraits<Color> {
     static bool IsSet(const Color&) { return true; }
 };
 
-template <class T>
-struct FieldTraits<std::vector<T>> {
+// Any allocator: lists that come and go with copies keep their memory in the recycled blocks.
+template <class T, class A>
+struct FieldTraits<std::vector<T, A>> {
     static std::string Kind() { return "a list of " + FieldTraits<T>::Kind(); }
-    static void Read(std::vector<T>& field, const Json& v, ReferenceResolver& r) {
-        std::vector<T> out(JsonReader(v).List("a list"));
+    static void Read(std::vector<T, A>& field, const Json& v, ReferenceResolver& r) {
+        std::vector<T, A> out(JsonReader(v).List("a list"));
         for (std::size_t i = 0; i < v.size(); ++i) {
             try {
                 FieldTraits<T>::Read(out[i], v[i], r);
@@ -306,16 +307,16 @@ struct FieldTraits<std::vector<T>> {
         }
         field = std::move(out);
     }
-    static void Copy(std::vector<T>& d, const std::vector<T>& s, const CloneMap& m) {
+    static void Copy(std::vector<T, A>& d, const std::vector<T, A>& s, const CloneMap& m) {
         d.resize(s.size());
         for (std::size_t i = 0; i < s.size(); ++i) FieldTraits<T>::Copy(d[i], s[i], m);
     }
-    static Json Write(const std::vector<T>& f) {
+    static Json Write(const std::vector<T, A>& f) {
         Json out = Json::array();
         for (const auto& e : f) out.push_back(FieldTraits<T>::Write(e));
         return out;
     }
-    static bool IsSet(const std::vector<T>&) { return true; }
+    static bool IsSet(const std::vector<T, A>&) { return true; }
 };
 
 /// The registered name of a type, for messages ("Rigidbody2D").

@@ -1,6 +1,7 @@
 #include "platform/reflect/instantiate.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <typeindex>
@@ -8,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/block_pool.hpp"
 #include "platform/core/log.hpp"
 #include "platform/reflect/registry.hpp"
 
@@ -27,6 +29,9 @@ public:
     bool Matches(const GameObject& root);
     GameObject* Copy(Transform* parent, const Component* find, Component** found, const Vector3* position,
                      const float* rotation);
+    /// Makes room for a copy's own bookkeeping, and holds free recycled blocks for `count` copies, as
+    /// many as the most one copy has taken.
+    void Reserve(int count);
 
 private:
     struct PlanObject {
@@ -51,6 +56,9 @@ private:
     std::vector<PlanComponent> m_components;
     std::vector<std::pair<const Object*, std::uint32_t>> m_byOriginal;  // sorted by original
     std::size_t m_slots = 0;
+    // The recycled blocks, by size class, the most one copy took (its objects, components, their
+    // storage, and whatever they took when they woke).
+    std::array<std::uint32_t, detail::kPoolClasses> m_blocksPerCopy{};
     // Kept for their room between copies.
     std::vector<Object*> m_made;
     std::vector<const GameObject*> m_seen;
@@ -132,6 +140,7 @@ bool CopyPlan::Matches(const GameObject& root) {
 GameObject* CopyPlan::Copy(Transform* parent, const Component* find, Component** found, const Vector3* position,
                            const float* rotation) {
     Scene& scene = *Scene::Active();
+    const detail::PoolTally tally;
     m_made.assign(m_slots, nullptr);
     m_open.clear();
     scene.BeginBatch();
@@ -187,9 +196,25 @@ GameObject* CopyPlan::Copy(Transform* parent, const Component* find, Component**
     if (parent) root->transform().SetParent(parent, false);
     if (position) root->transform().SetPosition(*position);
     if (rotation) root->transform().SetRotation(*rotation);
-    // Waking may copy this tree again: nothing of the plan is used after this.
+    // Waking may copy this tree again: nothing of the plan but what the copy took is used after this.
     scene.EndBatch();
+    for (std::size_t i = 0; i < detail::kPoolClasses; ++i)
+        m_blocksPerCopy[i] = std::max(m_blocksPerCopy[i], tally.Counts()[i]);
     return root;
+}
+
+void CopyPlan::Reserve(int count) {
+    m_made.reserve(m_slots);
+    m_open.reserve(m_objects.size());
+    m_seen.reserve(m_objects.size());
+    m_map.Reserve(m_byOriginal.size());
+    // Before the first copy shows what one takes, every size class in use gets room.
+    if (std::all_of(m_blocksPerCopy.begin(), m_blocksPerCopy.end(), [](std::uint32_t n) { return n == 0; })) {
+        detail::PoolTopUp();
+        return;
+    }
+    for (std::size_t i = 0; i < detail::kPoolClasses; ++i)
+        if (m_blocksPerCopy[i]) detail::PoolReserve(i, static_cast<std::size_t>(count) * m_blocksPerCopy[i]);
 }
 
 /// The plans of templates, by template. A plan whose template is gone is built again if another
@@ -217,17 +242,24 @@ private:
     std::size_t m_sweptTo = 0;
 };
 
+TemplatePlans& Plans() {
+    static TemplatePlans plans;
+    return plans;
+}
+
 }  // namespace
+
+void PrepareCopies(const GameObject& original, int count) {
+    if (!original.IsTemplate() || count <= 0) return;
+    Plans().For(original).Reserve(count);
+}
 
 namespace detail {
 
 GameObject* CopyTree(const GameObject& original, Transform* parent, const Component* find, Component** found,
                      const Vector3* position, const float* rotation) {
     if (!Scene::Active()) return nullptr;
-    if (original.IsTemplate()) {
-        static TemplatePlans plans;
-        return plans.For(original).Copy(parent, find, found, position, rotation);
-    }
+    if (original.IsTemplate()) return Plans().For(original).Copy(parent, find, found, position, rotation);
     // An object in play may change between copies: its plan serves once.
     CopyPlan plan;
     plan.Build(original);

@@ -12,6 +12,11 @@ GameObject* Instantiate(const GameObject& original, Vector3 position, float rota
 /// A copy at the original's own local position and rotation, under `parent`.
 GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
 
+/// Makes `count` copies of the template `original` ready to be made without the heap: lays out its
+/// copy plan now and holds recycled blocks for them, as many as one copy has taken (none before the
+/// first copy). For a component that makes copies later in play (a chest's coins), called as it wakes.
+void PrepareCopies(const GameObject& original, int count);
+
 /// Copies the object of `component` and returns the copy's matching component.
 template <class T>
 T* Instantiate(const T& component, Vector3 position, float rotation, Transform* parent = nullptr);

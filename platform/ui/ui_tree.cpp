@@ -88,7 +88,7 @@ UiTree::Change UiTree::Check(const Transform& root) {
         if (group && group->IsActiveAndEnabled() != node.groupLive) return Change::Shape;
         if (FadedOut(group) != node.hidden) return Change::Shape;
         if (node.hidden) continue;
-        const std::vector<Transform*>& children = node.transform->Children();
+        const auto& children = node.transform->Children();
         if (children.size() != node.children) return Change::Shape;
         for (std::size_t k = 0, at = i + 1; k < children.size(); ++k, at = m_nodes[at].end)
             if (children[k] != m_nodes[at].transform) return Change::Shape;

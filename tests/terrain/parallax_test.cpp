@@ -61,6 +61,37 @@ TEST_F(ParallaxTest, ACopyPlacedLateLinesUpWithOnePlacedEarlyFromItsFirstFrame) 
     EXPECT_FLOAT_EQ(Drawn(*early), 0.5f * 10 + 0.5f * 37 - 3);
 }
 
+TEST_F(ParallaxTest, EveryStartedCopyFollowsWhicheverOthersComeAndGo) {
+    platform::GameObject* camera = AddCamera(0);
+    platform::GameObject* first = Place(10);
+    platform::GameObject* second = Place(20);
+    platform::GameObject* third = Place(30);
+    Frames(1);
+    platform::Destroy(first);
+    Frames(1);
+    auto lookAt = [&](float x) {
+        camera->transform().SetPosition({x, 4, -10});
+        Frames(1);
+    };
+    auto followed = [&](platform::GameObject& copy) {
+        return Art(copy).LocalPosition().x == Parallax::Offset(0.5f, 3, camera->transform().Position().x,
+                                                               copy.transform().Position().x);
+    };
+    lookAt(12);
+    EXPECT_TRUE(followed(*second) && followed(*third)) << "the first gone, the rest still follow";
+    second->GetComponent<Parallax>()->SetEnabled(false);
+    lookAt(24);
+    EXPECT_FALSE(followed(*second)) << "a disabled one stays where it was";
+    EXPECT_TRUE(followed(*third));
+    second->GetComponent<Parallax>()->SetEnabled(true);
+    third->SetActive(false);
+    lookAt(30);
+    EXPECT_TRUE(followed(*second)) << "enabled again, it follows again";
+    third->SetActive(true);
+    lookAt(31);
+    EXPECT_TRUE(followed(*second) && followed(*third));
+}
+
 TEST_F(ParallaxTest, WithoutACameraTheArtStaysWhereItWasAuthored) {
     platform::GameObject* copy = Place(20);
     Frames(2);

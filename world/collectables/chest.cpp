@@ -1,5 +1,7 @@
 #include "world/collectables/chest.hpp"
 
+#include <algorithm>
+
 #include "audio/audio_manager.hpp"
 #include "characters/character.hpp"
 #include "platform/anim/animator.hpp"
@@ -30,6 +32,12 @@ void Chest::Describe(platform::Fields& f) {
     f.Field("m_RandomForceXMaximum", m_RandomForceXMaximum);
     f.Operation("Collect", &Chest::Collect);
     f.Operation("OnChestOpened", &Chest::OnChestOpened);
+}
+
+// The coins are made in the frame the lid opens; their memory is held now, as the chest's piece is placed.
+void Chest::Awake() {
+    if (const Collectables::CoinRigidbody2D* coin = m_CoinRigidbody2D.Get())
+        platform::PrepareCopies(coin->gameObject(), std::max(m_MinimumCoins, m_MaximumCoins));
 }
 
 void Chest::TouchedBy(Characters::Character& character) {

@@ -54,6 +54,7 @@ public:
     void Describe(platform::Fields& fields) override;
 
 protected:
+    void Awake() override;
     void TouchedBy(Characters::Character& character) override;
     /// Keeps the two colliders from touching for IGNORE_COLLISION_TIME, then lets them again.
     virtual platform::Routine IgnoreAndEnableCollision(platform::Collider2D* collider2D1,

@@ -24,7 +24,14 @@ void Mace::Describe(platform::Fields& f) {
     f.Field("m_ParticleSystem", m_ParticleSystem, platform::Required);
 }
 
-void Mace::Awake() { GameManager::OnReset.Subscribe({this, &Mace::Reset}); }
+// Slam dust may rise a few times while the last still settles; its room is made with the mace.
+constexpr int kDustCopiesPrepared = 3;
+
+void Mace::Awake() {
+    GameManager::OnReset.Subscribe({this, &Mace::Reset});
+    if (const platform::ParticleSystem* dust = m_ParticleSystem.Get())
+        platform::PrepareCopies(dust->gameObject(), kDustCopiesPrepared);
+}
 
 void Mace::OnDestroy() { GameManager::OnReset.Unsubscribe({this, &Mace::Reset}); }
 

@@ -203,7 +203,9 @@ private:
     std::vector<ContactEvent> m_events;
     std::vector<ContactEvent> m_delivering;
     std::vector<Collider2D*> m_scratchColliders;
-    std::set<std::pair<const Collider2D*, const Collider2D*>> m_ignored;
+    using ColliderPair = std::pair<const Collider2D*, const Collider2D*>;
+    // Pairs come and go with every coin a chest spills: their nodes are recycled.
+    std::set<ColliderPair, std::less<ColliderPair>, detail::PoolAllocator<ColliderPair>> m_ignored;
     std::uint64_t m_settingsSeen = 0;
     std::uint64_t m_nextSerial = 1;
     std::int64_t m_stepCount = 0;

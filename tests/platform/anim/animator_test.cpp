@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/anim/animation_service.hpp"
@@ -108,6 +109,19 @@ protected:
 
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine.RunFrame();
+    }
+
+    /// Twins at x 100 turned 33 degrees with an event probe each: one posed always, one culled.
+    std::pair<Animator*, Animator*> ShownAndCulled(const std::string& file) {
+        Animator* shown = Rig(file, "Shown");
+        Animator* culled = Rig(file, "Culled");
+        culled->SetCullingMode(AnimatorCulling::PoseInView);
+        for (Animator* a : {shown, culled}) {
+            a->transform().SetPosition({100, 0, 0});
+            a->transform().SetLocalRotation(33);
+            a->gameObject().AddComponent<EventProbe>();
+        }
+        return {shown, culled};
     }
 
     Engine engine{Clock::Fixed(kFrame)};
@@ -669,14 +683,7 @@ GameObject* MainCamera(Scene& scene, float x, float y) {
 
 TEST_F(AnimatorTest, ACulledAnimatorOutOfViewSkipsOnlyItsPoseAndComesBackAsIfShownAllAlong) {
     GameObject* camera = MainCamera(scene(), 0, 0);
-    Animator* shown = Rig("cull.json", "Shown");
-    Animator* culled = Rig("cull.json", "Culled");
-    culled->SetCullingMode(AnimatorCulling::PoseInView);
-    for (Animator* a : {shown, culled}) {
-        a->transform().SetPosition({100, 0, 0});
-        a->transform().SetLocalRotation(33);
-        a->gameObject().AddComponent<EventProbe>();
-    }
+    auto [shown, culled] = ShownAndCulled("cull.json");
     auto calls = [](Animator* a) { return a->gameObject().GetComponent<EventProbe>()->calls.size(); };
     auto sameAsShown = [&] {
         EXPECT_EQ(culled->CurrentState(), shown->CurrentState());
@@ -745,6 +752,49 @@ TEST_F(AnimatorTest, ACulledAnimatorPosesWhileItsObjectGrownByItsRadiusOverlapsT
     a->transform().SetLocalRotation(33);
     Frames(2);
     EXPECT_NE(a->transform().LocalRotation(), 33) << "without a camera nothing is culled";
+}
+
+// Out of view with nothing left to do but keep time, an animator sleeps: whatever could change its
+// frame must wake it, and its clock must stay the very one of an animator stepped all along.
+TEST_F(AnimatorTest, AnAnimatorAsleepOutOfViewWakesForEveryChangeAndKeepsTheClockOfOneShownAllAlong) {
+    GameObject* camera = MainCamera(scene(), 0, 0);
+    auto [shown, culled] = ShownAndCulled("doze.json");
+    auto both = [&](auto&& act) {
+        for (Animator* a : {shown, culled}) act(*a);
+    };
+    auto same = [&](const char* state, std::size_t pings) {
+        EXPECT_EQ(culled->CurrentState(), state);
+        EXPECT_EQ(shown->CurrentState(), state);
+        EXPECT_EQ(culled->NormalizedTime(), shown->NormalizedTime());
+        EXPECT_EQ(culled->gameObject().GetComponent<EventProbe>()->calls.size(), pings);
+        EXPECT_EQ(shown->gameObject().GetComponent<EventProbe>()->calls.size(), pings);
+    };
+
+    Frames(9);  // past the first pass of the loop, whose length is not a binary fraction
+    same("Spin", 0);
+    EXPECT_FLOAT_EQ(culled->transform().LocalRotation(), 33) << "never posed out of view";
+    both([](Animator& a) { a.SetFloat("Rate", 2.5f); });
+    Frames(5);
+    same("Spin", 0);
+    both([](Animator& a) { a.SetTrigger("Halt"); });
+    Frames(1);
+    same("Stop", 0);
+    Frames(6);  // its event, then its end: nothing left to fire
+    same("Stop", 1);
+    both([](Animator& a) { a.SetTrigger("Go"); });
+    Frames(1);
+    same("Spin", 1);
+    Frames(4);
+    both([](Animator& a) { a.Play("Stop"); });
+    Frames(3);
+    same("Stop", 2);
+    both([](Animator& a) { a.Play("Spin"); });
+    Frames(7);
+    camera->transform().SetPosition({95, 0, -10});
+    Frames(1);
+    same("Spin", 2);
+    EXPECT_EQ(culled->transform().LocalRotation(), shown->transform().LocalRotation());
+    EXPECT_EQ(culled->transform().LocalPosition(), shown->transform().LocalPosition());
 }
 
 TEST_F(AnimatorTest, AStillPoseIsWrittenOnceEachTimeItsStateIsEnteredAndAgainAfterReenabling) {

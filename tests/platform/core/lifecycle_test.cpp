@@ -42,6 +42,28 @@ TEST_F(LifecycleTest, BatchWakesInCreationOrderAndStartsBeforeFirstUpdate) {
                                                        "b.LateUpdate"}));
 }
 
+// A batch of many new things (a piece) grows the scene's lists ahead of need; the small batches that
+// follow (a chest's coins) fit in that room and grow nothing.
+TEST_F(LifecycleTest, ABatchOfManyThingsMakesRoomSoFewerLaterGrowNothing) {
+    auto batch = [&](int objects) {
+        scene.BeginBatch();
+        for (int i = 0; i < objects; ++i) AddProbe(scene.CreateObject("O"), "o");
+        scene.EndBatch();
+    };
+    batch(3);
+    EXPECT_LT(scene.AllObjects().capacity(), 64u) << "a few things made leave the lists as they grew";
+    batch(40);
+    const std::size_t made = scene.AllObjects().size();
+    ASSERT_GE(scene.AllObjects().capacity(), made + made / 2 + 64);
+    const GameObject* const* objects = scene.AllObjects().data();
+    for (int i = 0; i < 10; ++i) {
+        batch(3);
+        platform::Destroy(scene.AllObjects().back());
+        engine.RunFrame();
+    }
+    EXPECT_EQ(scene.AllObjects().data(), objects) << "the list of objects never moved";
+}
+
 TEST_F(LifecycleTest, InactiveObjectWakesAtFirstActivationAndDisabledComponentSkipsFrames) {
     auto* parent = scene.CreateObject("Parent");
     parent->SetActive(false);

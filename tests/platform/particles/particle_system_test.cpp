@@ -661,7 +661,7 @@ TEST_F(ParticleSystemTest, ColorOverLifetimeInterpolatesBetweenTheNearestKeys) {
         SCOPED_TRACE(c.name);
         ParticleSystem* ps = MakeSystem([&](ParticleSystem& p) {
             p.m_StartLifetime = {1, 1};
-            p.m_ColorOverLifetime = c.keys;
+            p.m_ColorOverLifetime.assign(c.keys.begin(), c.keys.end());
         });
         ps->Emit(1);
         ps->Simulate(c.t);
@@ -796,7 +796,7 @@ protected:
 TEST_F(ParticleFieldsTest, ReadsTheParticleSettingsFromSceneData) {
     ParticleSystem ps;
     Read(ps, "m_Bursts", Json::parse(R"([{"time": 0, "count": 12}, {"count": 3}, {"time": 0.5, "count": 0}])"));
-    EXPECT_EQ(ps.m_Bursts, (std::vector<ParticleBurst>{{0, 12}, {0, 3}, {0.5f, 0}}));
+    EXPECT_EQ(ps.m_Bursts, (ParticleSystem::BurstList{{0, 12}, {0, 3}, {0.5f, 0}}));
     Read(ps, "m_StartLifetime", 2);
     EXPECT_EQ(ps.m_StartLifetime, (ParticleRange{2, 2}));
     Read(ps, "m_StartSpeed", Json::parse("[0.5, 1.5]"));
@@ -847,7 +847,7 @@ TEST_F(ParticleFieldsTest, BadSettingsAreRefusedWithTheirPlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " = " + c.json);
         ParticleSystem ps;
-        const std::vector<ParticleBurst> bursts = ps.m_Bursts;
+        const ParticleSystem::BurstList bursts = ps.m_Bursts;
         try {
             Read(ps, c.field, Json::parse(c.json));
             ADD_FAILURE() << "accepted";

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "platform/core/block_pool.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/reflect/instantiate.hpp"
 #include "platform/reflect/loader.hpp"
@@ -128,6 +129,34 @@ TEST(InstantiateTest, EachCopyFollowsTheTemplateAsItIsNow) {
         const std::string expected = ShapeOf(*now);
         EXPECT_EQ(ShapeOf(*platform::Instantiate(*now)), expected);
         EXPECT_EQ(ShapeOf(*platform::Instantiate(*now)), expected) << "and again";
+    }
+}
+
+// Preparing copies of a template makes nothing and wakes nothing; once a copy has shown what it takes,
+// preparing holds that many recycled blocks for each copy to come, and the copies come out the same.
+TEST(InstantiateTest, PreparedCopiesMakeNothingAheadAndFindTheirRoom) {
+    test::RegisterTestTypes();
+    platform::Engine engine(platform::Clock::Fixed(1.0 / 60));
+    platform::Scene& scene = engine.GetScene();
+    platform::GameObject* piece = scene.CreateObject("Piece", nullptr, true);
+    piece->AddComponent<test::Probe>()->label = "piece";
+    scene.CreateObject("Child", &piece->transform(), true)->AddComponent<test::Holder>();
+    test::Probe::Journal().clear();
+
+    const std::uint64_t made = scene.MadeCount();
+    platform::PrepareCopies(*piece, 4);
+    platform::PrepareCopies(*platform::Instantiate(*piece), 4);  // an object in play: nothing to prepare
+    EXPECT_EQ(scene.MadeCount(), made + 4) << "only the one copy was made: two objects, two components";
+    EXPECT_EQ(test::Probe::Journal(), (std::vector<std::string>{"piece.Awake", "piece.OnEnable"}));
+
+    platform::PrepareCopies(*piece, 4);
+    const std::size_t objects = platform::detail::PoolClassOf(sizeof(platform::GameObject));
+    const std::size_t room = platform::detail::PoolFreeCount(objects);
+    platform::detail::PoolTally tally;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(ShapeOf(*platform::Instantiate(*piece)), ShapeOf(*piece));
+    EXPECT_GE(tally.Counts()[objects], 8u) << "two objects a copy";
+    if (platform::detail::kPoolRecycles) {
+        EXPECT_GE(room, tally.Counts()[objects]) << "the room held was enough";
     }
 }
 
