@@ -1,8 +1,11 @@
 #include "platform/app/platform_types.hpp"
 #include "platform/app/run_loop.hpp"
 
+#include <future>
 #include <new>
+#include <optional>
 #include <ostream>
+#include <system_error>
 
 #include "platform/app/run_checks.hpp"
 #include "platform/app/script.hpp"
@@ -10,6 +13,7 @@
 #include "platform/core/application.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/random.hpp"
+#include "platform/reflect/content_file.hpp"
 #include "platform/reflect/loader.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/render/render_service.hpp"
@@ -63,6 +67,19 @@ int RunScene(const RunOptions& options, const RunHooks& hooks, std::ostream& out
         err << refusal->message << "\n";
         return refusal->status;
     }
+    // The scene's text is read and parsed beside the registration of the types and the start of the
+    // services; the loader reads it again, and says what is wrong with it, only if this failed.
+    std::future<std::optional<Json>> sceneAhead;
+    if (AssetPrefetch::DefaultThreads() > 0) {
+        try {
+            sceneAhead = std::async(std::launch::async, [&scenePath] {
+                std::string unused;
+                return ReadJsonFile(scenePath, unused);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the loader reads the scene itself.
+        }
+    }
     LogScope log(options, err);
     RegisterPlatformTypes();
     if (hooks.registerTypes) hooks.registerTypes();
@@ -80,9 +97,12 @@ int RunScene(const RunOptions& options, const RunHooks& hooks, std::ostream& out
     // content has proved good.
     if (!options.tracePath.empty()) trace.Listen();
     Script script;
+    // Kept until the run ends: its workers free the documents of the load while the first frames play.
+    std::optional<ContentLoader> loader;
     try {
-        ContentLoader loader(engine.GetScene(), ContentLoader::AssetRootOf(scenePath));
-        loader.LoadScene(scenePath);
+        loader.emplace(engine.GetScene(), ContentLoader::AssetRootOf(scenePath));
+        loader->LoadScene(scenePath, sceneAhead.valid() ? sceneAhead.get() : std::nullopt);
+        loader->FinishLoading();
         if (!options.scriptPath.empty()) {
             std::string error;
             if (!script.Load(options.scriptPath, engine.GetScene(), error)) {

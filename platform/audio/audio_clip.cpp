@@ -43,13 +43,16 @@ AudioClip::AudioClip(std::string name, PcmBuffer pcm)
 
 AudioClip::AudioClip(std::string name, Render render) : m_name(std::move(name)), m_render(std::move(render)) {}
 
+AudioClip::AudioClip(std::string name, Render render, double seconds)
+    : m_name(std::move(name)), m_render(std::move(render)), m_length(seconds), m_lengthKnown(true) {}
+
 const PcmBuffer& AudioClip::Pcm() const {
     MakeReady();
     return m_pcm;
 }
 
 double AudioClip::LengthExact() const {
-    MakeReady();
+    if (!m_lengthKnown) MakeReady();
     return m_length;
 }
 
@@ -86,9 +89,14 @@ std::unique_ptr<AudioClip> LoadAudioClip(const std::string& path, std::string& e
         // load; the samples are made when the clip is first played.
         auto recipe = ReadRecipeFile(path, error);
         if (!recipe) return nullptr;
-        return std::make_unique<AudioClip>(AssetName(path), [recipe = std::move(*recipe)](std::string&) {
-            return std::optional<PcmBuffer>(synth_detail::RenderSynthRecipe(recipe));
-        });
+        const double seconds =
+            static_cast<double>(synth_detail::RenderedSamples(*recipe)) / static_cast<double>(recipe->sampleRate);
+        return std::make_unique<AudioClip>(
+            AssetName(path),
+            [recipe = std::move(*recipe)](std::string&) {
+                return std::optional<PcmBuffer>(synth_detail::RenderSynthRecipe(recipe));
+            },
+            seconds);
     } else if (extension == ".wav") {
         pcm = LoadWav(path, error);
     } else {

@@ -29,6 +29,9 @@ public:
     /// asked), so a start-up does not wait for sounds it does not play. A render that fails is logged
     /// once, naming the clip, and leaves the clip empty.
     AudioClip(std::string name, Render render);
+    /// The same, for a render known to give `seconds` of sound: its length is then told without
+    /// making the samples (a silent run times its voices by it and never renders them).
+    AudioClip(std::string name, Render render, double seconds);
 
     /// "sounds/coin.json" for a loaded asset, so scene data written back names the same file.
     const std::string& Name() const { return m_name; }
@@ -52,6 +55,7 @@ private:
     mutable Render m_render;  // empty once the samples are made
     mutable PcmBuffer m_pcm;
     mutable double m_length = 0;
+    bool m_lengthKnown = false;  // before the samples are made
     std::uint64_t m_backendId = 0;
     std::unique_ptr<BackendData> m_backendData;
 };

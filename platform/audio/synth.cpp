@@ -143,7 +143,7 @@ void Render(const Tone& tone, const Strike& strike, int sampleRate, NoiseSource&
 }
 
 void RenderVoices(const SynthRecipe& recipe, std::vector<double>& samples) {
-    samples.assign(recipe.voiceSamples, 0.0);
+    samples.assign(RenderedSamples(recipe), 0.0);
     for (std::size_t i = 0; i < recipe.voices.size(); ++i) {
         NoiseSource noise = StreamFor(recipe.seed, i);
         double* out = samples.data() + recipe.voices[i].offset;
@@ -157,9 +157,7 @@ void RenderMusic(const SynthRecipe& recipe, std::vector<double>& samples) {
     const std::vector<Track>& tracks = recipe.tracks;
     // Note starts are rounded from an exact step grid rather than accumulated, so no drift builds up.
     const double samplesPerStep = timing.stepSeconds * recipe.sampleRate;
-    const auto total =
-        static_cast<std::size_t>(std::lround(samplesPerStep * static_cast<double>(timing.steps)));
-    samples.assign(std::max<std::size_t>(total, 1), 0.0);
+    samples.assign(RenderedSamples(recipe), 0.0);
     double* out = samples.data();
     const std::size_t size = samples.size();
     for (std::size_t t = 0; t < tracks.size(); ++t) {
@@ -180,6 +178,14 @@ void RenderMusic(const SynthRecipe& recipe, std::vector<double>& samples) {
 }  // namespace
 
 namespace synth_detail {
+
+std::size_t RenderedSamples(const SynthRecipe& recipe) {
+    if (recipe.tracks.empty()) return recipe.voiceSamples;
+    // A loop of music: its whole number of steps, on the same grid its notes are placed on.
+    const double samplesPerStep = recipe.timing.stepSeconds * recipe.sampleRate;
+    const auto total = static_cast<std::size_t>(std::lround(samplesPerStep * static_cast<double>(recipe.timing.steps)));
+    return std::max<std::size_t>(total, 1);
+}
 
 PcmBuffer RenderSynthRecipe(const SynthRecipe& recipe) {
     const SynthRecipe* mix = &recipe;

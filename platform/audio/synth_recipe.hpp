@@ -98,5 +98,7 @@ std::optional<SynthRecipe> ReadSynthRecipe(const nlohmann::json& recipe, std::st
 
 /// Renders a recipe that has been read; the same recipe always gives the same samples.
 PcmBuffer RenderSynthRecipe(const SynthRecipe& recipe);
+/// How many samples the render of `recipe` gives, known without rendering it.
+std::size_t RenderedSamples(const SynthRecipe& recipe);
 
 }  // namespace platform::synth_detail

@@ -1,8 +1,10 @@
 #include "platform/reflect/asset_prefetch.hpp"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
+#include <system_error>
 
 namespace platform {
 
@@ -18,6 +20,15 @@ AssetPrefetch::~AssetPrefetch() {
     }
     lock.unlock();
     m_threads.clear();  // joins
+}
+
+void AssetPrefetch::Close() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_queue.clear();
+    }
+    m_changed.notify_all();
 }
 
 void AssetPrefetch::Discard(nlohmann::json document) {
@@ -52,17 +63,23 @@ void AssetPrefetch::Start(const std::string& key, const std::string& fullPath, c
     Job job;
     job.fullPath = fullPath;
     job.build = &build;
-    Queue(key, std::move(job), false);
+    Queue(key, std::move(job), Order::Back);
 }
 
 void AssetPrefetch::StartRead(const std::string& key, const std::string& fullPath, const Read& read) {
     Job job;
     job.fullPath = fullPath;
     job.read = &read;
-    Queue(key, std::move(job), true);
+    Queue(key, std::move(job), Order::AheadOfAssets);
 }
 
-void AssetPrefetch::Queue(const std::string& key, Job job, bool first) {
+void AssetPrefetch::StartTask(const std::string& key, std::function<void()> task) {
+    Job job;
+    job.task = std::move(task);
+    Queue(key, std::move(job), Order::Front);
+}
+
+void AssetPrefetch::Queue(const std::string& key, Job job, Order order) {
     if (m_maxThreads == 0) return;
     {
         const std::lock_guard lock(m_mutex);
@@ -70,16 +87,25 @@ void AssetPrefetch::Queue(const std::string& key, Job job, bool first) {
         auto [at, added] = m_jobs.try_emplace(key);
         if (!added) return;
         at->second = std::make_unique<Job>(std::move(job));
-        if (first) {
+        if (order == Order::Front) {
+            m_queue.push_front(at->second.get());
+        } else if (order == Order::AheadOfAssets) {
             // Ahead of every asset, behind the documents queued before: the loader asks for those
             // roughly in the order their references were found.
-            const auto assets = std::find_if(m_queue.begin(), m_queue.end(), [](const Job* j) { return !j->read; });
+            const auto assets = std::find_if(m_queue.begin(), m_queue.end(), [](const Job* j) { return j->build; });
             m_queue.insert(assets, at->second.get());
         } else {
             m_queue.push_back(at->second.get());
         }
-        if (m_threads.size() < std::min<std::size_t>(m_maxThreads, m_queue.size()))
-            m_threads.emplace_back([this] { Work(); });
+        if (m_threads.size() < std::min<std::size_t>(m_maxThreads, m_queue.size())) {
+            try {
+                m_threads.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                // No thread to be had (a process limit): the workers there are carry on, and what no
+                // one begins is built by whoever asks for it, as without workers.
+                m_maxThreads = static_cast<unsigned>(m_threads.size());
+            }
+        }
     }
     m_changed.notify_one();
 }
@@ -102,7 +128,9 @@ std::optional<AssetPrefetch::Result> AssetPrefetch::Take(const std::string& key)
 
 void AssetPrefetch::Run(Job& job) {
     try {
-        if (job.read)
+        if (job.task)
+            job.task();
+        else if (job.read)
             job.result.document = (*job.read)(job.fullPath, job.result.error);
         else
             job.result.asset = (*job.build)(job.fullPath, job.result.error);
@@ -112,6 +140,8 @@ void AssetPrefetch::Run(Job& job) {
 }
 
 void AssetPrefetch::Work() {
+    // Named, so that a profile or a debugger tells the readers from the game's own thread.
+    pthread_setname_np(pthread_self(), "ardo-prefetch");
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [&] { return m_stopping || !m_queue.empty() || !m_discards.empty(); });

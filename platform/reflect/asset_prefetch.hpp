@@ -41,6 +41,9 @@ public:
     explicit AssetPrefetch(unsigned threads);
     /// Waits for the builds under way; assets never taken are dropped.
     ~AssetPrefetch();
+    /// Nothing more will be queued: what no worker has begun is dropped, and the workers stop once
+    /// they have freed the documents handed back. Returns at once; the destructor joins them.
+    void Close();
     AssetPrefetch(const AssetPrefetch&) = delete;
     AssetPrefetch& operator=(const AssetPrefetch&) = delete;
 
@@ -50,6 +53,9 @@ public:
     /// Queues `key` to be read from `fullPath` as `Start` does, ahead of the assets waiting: a document
     /// names further files, which the workers can then begin.
     void StartRead(const std::string& key, const std::string& fullPath, const Read& read);
+    /// Queues `task` under `key` ahead of everything waiting (finding what a document names, which
+    /// queues the rest). Its result is empty; `Take` waits for it, or runs it if no worker has begun it.
+    void StartTask(const std::string& key, std::function<void()> task);
     /// The result for `key`: built now on this thread if no worker has begun it, else waited for. None
     /// when it was never queued or was taken before; from then on the key is never queued again, so
     /// nothing the caller made itself is built a second time.
@@ -67,13 +73,15 @@ public:
 private:
     struct Job {
         std::string fullPath;
-        const Build* build = nullptr;  // one of these two
+        const Build* build = nullptr;  // one of these three
         const Read* read = nullptr;
+        std::function<void()> task;
         bool begun = false;
         bool done = false;
         Result result;
     };
-    void Queue(const std::string& key, Job job, bool first);
+    enum class Order { Front, AheadOfAssets, Back };
+    void Queue(const std::string& key, Job job, Order order);
     void Work();
     /// Frees one discarded document, if there is one; `lock` is held on entry and on return.
     bool FreeOne(std::unique_lock<std::mutex>& lock);

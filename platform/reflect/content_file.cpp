@@ -57,27 +57,31 @@ std::optional<std::string> ReadContentFile(const std::string& path, std::string&
         error = "is not a regular file (a device, a FIFO or a socket)";
         return std::nullopt;
     }
-    const std::string cap = "larger than " + std::to_string(kMaxContentFileBytes >> 20) + " MiB: not a content file";
+    const auto cap = [] { return "larger than " + std::to_string(kMaxContentFileBytes >> 20) + " MiB: not a content file"; };
     if (static_cast<std::uintmax_t>(info.st_size) > kMaxContentFileBytes) {
-        error = cap;
+        error = cap();
         return std::nullopt;
     }
-    std::string text;
-    char buffer[16384];
+    // Read in place, into room for the whole file and a byte more: a file that has not grown since
+    // its size was taken is then read without the text being moved or copied.
+    std::string text(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    std::size_t size = 0;
     for (;;) {
-        const ssize_t n = ::read(raw, buffer, sizeof buffer);
+        if (size == text.size()) text.resize(std::min<std::size_t>(2 * text.size(), kMaxContentFileBytes + 1));
+        const ssize_t n = ::read(raw, text.data() + size, text.size() - size);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
             error = Because(std::error_code(errno, std::generic_category()));
             return std::nullopt;
         }
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > kMaxContentFileBytes) {  // it grew while being read
-            error = cap;
+        size += static_cast<std::size_t>(n);
+        if (size > kMaxContentFileBytes) {  // it grew while being read
+            error = cap();
             return std::nullopt;
         }
     }
+    text.resize(size);
     return text;
 }
 

@@ -103,6 +103,7 @@ struct FieldInfo {
     std::ptrdiff_t offset;  // from the start of the described object
     bool required;
     Limits limits;
+    std::size_t length = 0;  // of the name: looking a field up compares lengths before letters
 };
 
 /// Throws `FieldError` (at the number) unless every number in `value`, or in its lists, is within `limits`.
@@ -155,7 +156,7 @@ public:
 
 private:
     void Add(const char* name, const FieldOps* ops, const void* field, bool required, Limits limits = {}) {
-        m_fields.push_back({name, ops, static_cast<const char*>(field) - m_base, required, limits});
+        m_fields.push_back({name, ops, static_cast<const char*>(field) - m_base, required, limits, std::strlen(name)});
     }
 
     template <class C, class M, class... A>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "platform/core/layers.hpp"
 #include "platform/reflect/content_file.hpp"
@@ -25,6 +26,10 @@ std::string FirstFolder(const std::string& path) {
 }
 
 }  // namespace
+
+// The keys of the scene file and of the walk that finds what it names; no reference can spell them.
+const std::string kScene = "\x01scene";
+const std::string kSceneWalk = "\x01scene-walk";
 
 void RegisterAssetKind(const std::string& folder, AssetKindLoader loader) { AssetKinds()[folder] = std::move(loader); }
 
@@ -93,8 +98,8 @@ std::string ContentLoader::FullPath(const std::string& relativePath) {
 
 void ContentLoader::PrefetchAssets(const Json& document) {
     // A walk of its own stack: a file may nest far deeper than the loader accepts, and says so later.
-    // It queues the file's last references first, so the workers start at the far end while the
-    // loader, building what no worker has begun, comes from the near end. Templates and data assets
+    // It queues the file's references in file order, the order the loader asks for them: the workers
+    // then keep ahead of it, and it builds only what none of them has begun. Templates and data assets
     // are read ahead too, and their own references queued as each is read, so the whole tree of files
     // below the scene is under way while the loader builds its objects. Runs on workers as well: it
     // touches only the content root and the prefetch, which both take that.
@@ -103,7 +108,10 @@ void ContentLoader::PrefetchAssets(const Json& document) {
         const Json& value = *pending.back();
         pending.pop_back();
         if (value.is_structured()) {
+            // Pushed in file order and turned round, so that they are taken in file order.
+            const std::size_t mark = pending.size();
             for (const Json& item : value) pending.push_back(&item);
+            std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(mark), pending.end());
             continue;
         }
         if (!value.is_string()) continue;
@@ -127,18 +135,26 @@ void ContentLoader::PrefetchAssets(const Json& document) {
     }
 }
 
-ContentLoader::FileState& ContentLoader::Parse(const std::string& relativePath, const std::string& fullPath) {
+void ContentLoader::WaitForSceneWalk() {
+    // Its result says nothing: a reference it could not use is reported at its own place.
+    m_prefetch.Take(kSceneWalk);
+}
+
+ContentLoader::FileState& ContentLoader::Parse(const std::string& relativePath, const std::string& fullPath,
+                                               bool walkHere, std::optional<Json> readAhead) {
     auto state = std::make_unique<FileState>();
     state->relativePath = relativePath;
     state->displayPath = fullPath;
     std::string error;
-    std::optional<Json> document;
-    if (std::optional<AssetPrefetch::Result> read = m_prefetch.Take(relativePath)) {
+    std::optional<Json> document = std::move(readAhead);
+    if (document) {
+        if (walkHere) PrefetchAssets(*document);
+    } else if (std::optional<AssetPrefetch::Result> read = m_prefetch.Take(relativePath)) {
         if (read->thrown) std::rethrow_exception(read->thrown);
         document = std::move(read->document);
         error = std::move(read->error);
     } else {
-        document = m_readAhead(fullPath, error);
+        document = walkHere ? m_readAhead(fullPath, error) : ReadJsonFile(fullPath, error);
     }
     if (!document) throw LoadError(OneLine(fullPath) + ": " + error);
     state->document = std::move(*document);
@@ -147,10 +163,10 @@ ContentLoader::FileState& ContentLoader::Parse(const std::string& relativePath, 
     return *slot;
 }
 
-void ContentLoader::LoadScene(const std::string& path) {
+void ContentLoader::LoadScene(const std::string& path, std::optional<Json> document) {
     const std::size_t assetMark = m_scene.AssetCount();
     try {
-        LoadSceneFile(path, assetMark);
+        LoadSceneFile(path, assetMark, std::move(document));
     } catch (const LoadError&) {
         throw;
     } catch (const std::exception& e) {
@@ -160,8 +176,12 @@ void ContentLoader::LoadScene(const std::string& path) {
     }
 }
 
-void ContentLoader::LoadSceneFile(const std::string& path, std::size_t assetMark) {
-    FileState& file = Parse("\x01scene", path);
+void ContentLoader::LoadSceneFile(const std::string& path, std::size_t assetMark, std::optional<Json> document) {
+    FileState& file = Parse(kScene, path, false, std::move(document));
+    // What the scene names is found on a worker while this thread builds the scene's objects: the
+    // scene is the largest file, and the one nothing else is under way for. The document is only read
+    // there, and outlives the walk (WaitForSceneWalk).
+    m_prefetch.StartTask(kSceneWalk, [this, &document = std::as_const(file.document)] { PrefetchAssets(document); });
     const JsonReader doc(file.document);
     try {
         doc.Object("an object with \"objects\"");
@@ -191,8 +211,12 @@ void ContentLoader::LoadSceneFile(const std::string& path, std::size_t assetMark
     m_scene.BeginBatch();
     try {
         LoadObjects(file, doc.Required("objects", "a list of objects"), false);
+        // The fields name the files: from here on the loader asks for them, and what it asked for
+        // before the walk queued it, it would build itself, on the one thread everything waits for.
+        WaitForSceneWalk();
         SetFields(file);
     } catch (...) {
+        WaitForSceneWalk();
         m_scene.AbortBatch();
         m_scene.DropAssetsAfter(assetMark);
         m_files.clear();
@@ -314,6 +338,7 @@ void ContentLoader::SetFields(FileState& file) {
     }
     // Read through: only its ids are asked for from here on.
     file.pending = {};
+    if (file.relativePath == kScene) WaitForSceneWalk();
     m_prefetch.Discard(std::move(file.document));
 }
 

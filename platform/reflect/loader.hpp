@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -55,20 +56,30 @@ public:
     ~ContentLoader();
 
     /// Loads a scene into `scene`; everything in it wakes at the end, in creation order. On a bad
-    /// file throws `LoadError` and leaves nothing of it behind.
-    void LoadScene(const std::string& path);
+    /// file throws `LoadError` and leaves nothing of it behind. `document` is the file's text already
+    /// parsed, if it was read ahead; without it the file is read here.
+    void LoadScene(const std::string& path, std::optional<Json> document = std::nullopt);
     /// A template (the root of its tree), loading it on first use. Throws `LoadError`.
     GameObject* LoadTemplate(const std::string& relativePath);
     /// A data asset or an asset of a registered kind, loading it on first use. Throws `LoadError`.
     Object* LoadAsset(const std::string& relativePath);
+
+    /// Loading is over: the workers free what is left to free on their own, while the game plays on,
+    /// and are joined when this loader goes. Anything loaded after this is read on this thread.
+    void FinishLoading() { m_prefetch.Close(); }
 
     /// The asset root that holds a scene file: the folder above its scenes/ folder.
     static std::string AssetRootOf(const std::string& scenePath);
 
 private:
     struct FileState;
-    FileState& Parse(const std::string& relativePath, const std::string& fullPath);
-    void LoadSceneFile(const std::string& path, std::size_t assetMark);
+    /// A file's document, taken from the prefetch or read here; what it names is queued to be read
+    /// ahead unless `walkHere` is false.
+    FileState& Parse(const std::string& relativePath, const std::string& fullPath, bool walkHere = true,
+                     std::optional<Json> readAhead = std::nullopt);
+    /// Waits for the walk of the scene's document, if one is under way: before the document goes.
+    void WaitForSceneWalk();
+    void LoadSceneFile(const std::string& path, std::size_t assetMark, std::optional<Json> document);
     Object* Resolve(FileState& from, const std::string& reference);
     void LoadObjects(FileState& file, const JsonReader& objects, bool asTemplates);
     /// An object and all of its children, depth first in file order.

@@ -1,5 +1,7 @@
 #include "platform/reflect/registry.hpp"
 
+#include <cstring>
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -9,8 +11,11 @@ namespace platform {
 void DataAsset::Describe(Fields& /*fields*/) {}
 
 const FieldInfo* TypeInfo::FindField(std::string_view field) const {
-    for (const auto& f : fields)
-        if (field == f.name) return &f;
+    // Every field of every loaded component is looked up here, and nearly all names begin alike.
+    for (const auto& f : fields) {
+        const std::size_t length = f.length > 0 ? f.length : std::strlen(f.name);  // 0: made by hand, unmeasured
+        if (length == field.size() && std::memcmp(f.name, field.data(), length) == 0) return &f;
+    }
     return nullptr;
 }
 

@@ -29,6 +29,28 @@ constexpr size_t kMaxPolygonPoints = 1024;
 
 enum class Range { kCoordinate, kPositive, kNonNegative, kUnit, kFinite };
 
+// Where a value sits, as a chain of steps on the stack: a sprite has thousands of numbers, and a JSON
+// pointer made for each of them cost more than reading them. The pointer is spelt out only for a message.
+class Place {
+public:
+    Place() = default;
+    Place operator/(std::string_view key) const { return Place(this, key, 0); }
+    Place operator/(std::size_t index) const { return Place(this, {}, index + 1); }
+
+    JsonPointer Pointer() const {
+        if (!m_parent) return JsonPointer();
+        JsonPointer at = m_parent->Pointer();
+        if (m_index > 0) return at / (m_index - 1);
+        return at / std::string(m_key);
+    }
+
+private:
+    Place(const Place* parent, std::string_view key, std::size_t index) : m_parent(parent), m_key(key), m_index(index) {}
+    const Place* m_parent = nullptr;  // none for the root
+    std::string_view m_key;
+    std::size_t m_index = 0;  // one past the list index, or 0 for a key
+};
+
 class Reader {
 public:
     explicit Reader(std::string& error) : error_(error) {}
@@ -37,6 +59,7 @@ public:
         error_ = PointerText(path) + ": " + OneLine(what);
         return false;
     }
+    bool Fail(const Place& place, std::string_view what) { return Fail(place.Pointer(), what); }
 
     /// Why `v` is not a number in the range (none when it is, and then it is in `out`).
     static const char* NumberProblem(const json& v, Range range, double& out) {
@@ -69,13 +92,13 @@ public:
         return nullptr;
     }
 
-    bool Number(const json& v, const JsonPointer& path, Range range, double& out) {
+    bool Number(const json& v, const Place& path, Range range, double& out) {
         if (const char* problem = NumberProblem(v, range, out)) return Fail(path, problem);
         return true;
     }
 
     // `shape` names the pair in messages, e.g. "[width, height]".
-    bool Pair(const json& v, const JsonPointer& path, Range range, const char* shape, Vec& out) {
+    bool Pair(const json& v, const Place& path, Range range, const char* shape, Vec& out) {
         return PairAt(v, [&] { return path; }, range, shape, out);
     }
     /// The same with the place worked out only for a message: a polygon has many points.
@@ -88,7 +111,7 @@ public:
         return true;
     }
 
-    bool Color(const json& v, const JsonPointer& path, RGBA8& out) {
+    bool Color(const json& v, const Place& path, RGBA8& out) {
         static constexpr const char* kExpected =
             "expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a] with components from 0 to 1";
         if (v.is_string()) {
@@ -124,13 +147,13 @@ public:
         return true;
     }
 
-    bool OnlyKeys(const json& obj, const JsonPointer& path, std::initializer_list<std::string_view> allowed,
+    bool OnlyKeys(const json& obj, const Place& path, std::initializer_list<std::string_view> allowed,
                   std::string_view owner) {
         try {
-            JsonReader(obj, path).OnlyKeys(allowed, owner);
+            JsonReader(obj).OnlyKeys(allowed, owner);
             return true;
         } catch (const FieldError& e) {
-            return Fail(e.subpath, e.what());
+            return Fail(path.Pointer() / e.subpath, e.what());
         }
     }
 
@@ -139,11 +162,11 @@ public:
         return it == obj.end() ? nullptr : &*it;
     }
 
-    bool Missing(const JsonPointer& path, const char* key, const char* expected) {
+    bool Missing(const Place& path, const char* key, const char* expected) {
         return Fail(path / key, std::string("missing (") + expected + ")");
     }
 
-    bool OptionalName(const json& obj, const JsonPointer& path) {
+    bool OptionalName(const json& obj, const Place& path) {
         const json* name = Find(obj, "name");
         if (name && !name->is_string()) return Fail(path / "name", "expected a string");
         return true;
@@ -152,8 +175,8 @@ public:
     bool Sprite(const json& sprite, std::vector<Shape>& shapes, Vec& pivot);
 
 private:
-    bool ParseShape(const json& v, const JsonPointer& path, Shape& shape);
-    bool Polygon(const json& v, const JsonPointer& path, Shape& shape);
+    bool ParseShape(const json& v, const Place& path, Shape& shape);
+    bool Polygon(const json& v, const Place& path, Shape& shape);
 
     std::string& error_;
 };
@@ -273,8 +296,8 @@ std::vector<int> EarClip(const std::vector<Vec>& p) {
     return out;
 }
 
-bool Reader::Polygon(const json& v, const JsonPointer& path, Shape& shape) {
-    const JsonPointer pointsPath = path / "points";
+bool Reader::Polygon(const json& v, const Place& path, Shape& shape) {
+    const Place pointsPath = path / "points";
     const json* points = Find(v, "points");
     if (!points) return Missing(path, "points", "expected [[x, y], ...]");
     if (!points->is_array()) return Fail(pointsPath, "expected [[x, y], ...]");
@@ -324,7 +347,7 @@ bool Reader::Polygon(const json& v, const JsonPointer& path, Shape& shape) {
     return true;
 }
 
-bool Reader::ParseShape(const json& v, const JsonPointer& path, Shape& shape) {
+bool Reader::ParseShape(const json& v, const Place& path, Shape& shape) {
     if (!v.is_object()) return Fail(path, "expected an object");
     static constexpr const char* kTypes =
         "expected one of \"rect\", \"roundrect\", \"circle\", \"ellipse\", \"polygon\"";
@@ -402,7 +425,7 @@ bool Reader::ParseShape(const json& v, const JsonPointer& path, Shape& shape) {
         shape.fill = color;
     }
     if (const json* outline = Find(v, "outline")) {
-        const JsonPointer outlinePath = path / "outline";
+        const Place outlinePath = path / "outline";
         if (!outline->is_object())
             return Fail(outlinePath, "expected {\"color\": colour, \"width\": number}");
         if (!OnlyKeys(*outline, outlinePath, {"color", "width"}, "an outline")) return false;
@@ -420,20 +443,22 @@ bool Reader::ParseShape(const json& v, const JsonPointer& path, Shape& shape) {
 }
 
 bool Reader::Sprite(const json& sprite, std::vector<Shape>& shapes, Vec& pivot) {
-    if (!sprite.is_object()) return Fail(JsonPointer(), "expected an object with \"shapes\"");
-    if (!OnlyKeys(sprite, JsonPointer(), {"shapes", "pivot", "name"}, "a sprite") || !OptionalName(sprite, JsonPointer())) {
+    const Place root;
+    if (!sprite.is_object()) return Fail(root, "expected an object with \"shapes\"");
+    if (!OnlyKeys(sprite, root, {"shapes", "pivot", "name"}, "a sprite") || !OptionalName(sprite, root)) {
         return false;
     }
     if (const json* p = Find(sprite, "pivot")) {
-        if (!Pair(*p, JsonPointer() / "pivot", Range::kCoordinate, "[x, y]", pivot)) return false;
+        if (!Pair(*p, root / "pivot", Range::kCoordinate, "[x, y]", pivot)) return false;
     }
+    const Place shapesAt = root / "shapes";
     const json* list = Find(sprite, "shapes");
-    if (!list) return Missing(JsonPointer(), "shapes", "expected a list of shapes");
-    if (!list->is_array()) return Fail(JsonPointer() / "shapes", "expected a list of shapes");
-    if (list->empty()) return Fail(JsonPointer() / "shapes", "expected at least one shape");
+    if (!list) return Missing(root, "shapes", "expected a list of shapes");
+    if (!list->is_array()) return Fail(shapesAt, "expected a list of shapes");
+    if (list->empty()) return Fail(shapesAt, "expected at least one shape");
     shapes.resize(list->size());
     for (size_t i = 0; i < shapes.size(); ++i) {
-        if (!ParseShape((*list)[i], JsonPointer() / "shapes" / i, shapes[i])) return false;
+        if (!ParseShape((*list)[i], shapesAt / i, shapes[i])) return false;
     }
     return true;
 }

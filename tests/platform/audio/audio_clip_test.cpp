@@ -64,15 +64,17 @@ TEST_F(SoundAssetTest, ARecipeIsSynthesisedIntoAClipNamedAsSceneDataNamesIt) {
     EXPECT_EQ(Load("sounds/music/blip.json"), clip) << "loaded once, shared after";
 }
 
-TEST_F(SoundAssetTest, ARecipeIsRenderedOnlyWhenItsSamplesOrLengthAreFirstNeeded) {
+TEST_F(SoundAssetTest, ARecipeIsRenderedOnlyWhenItsSamplesAreFirstNeededItsLengthKnownBefore) {
     Write("sounds/blip.json", R"({"voices": [{"wave": "sine", "freq": 440, "length": 0.05}]})");
     AudioClip* clip = Load("sounds/blip.json");
     ASSERT_NE(clip, nullptr);
     EXPECT_FALSE(clip->Ready()) << "loading must not synthesise";
     const double length = clip->LengthExact();
-    EXPECT_TRUE(clip->Ready());
+    EXPECT_FALSE(clip->Ready()) << "the length is the recipe's, not the samples'";
     EXPECT_GT(length, 0.05);
     EXPECT_EQ(clip->Pcm().Frames(), static_cast<std::size_t>(std::lround(length * clip->Pcm().sampleRate)));
+    EXPECT_TRUE(clip->Ready());
+    EXPECT_DOUBLE_EQ(clip->LengthExact(), length);
 }
 
 TEST_F(SoundAssetTest, AWrongRecipeIsRefusedAtLoadThoughItIsRenderedOnlyWhenPlayed) {
@@ -159,7 +161,12 @@ TEST(ShippedSounds, EveryRecipeOfTheGameLoadsAsAClip) {
         EXPECT_NO_THROW(asset = loader.LoadAsset(relative));
         auto* clip = dynamic_cast<AudioClip*>(asset);
         ASSERT_NE(clip, nullptr);
-        EXPECT_GT(clip->Length(), 0.0f);
+        // Told before rendering, effects and loops of music alike: the length must be the samples' own
+        // to the last one, or a silent run would time its voices apart from a run with sound.
+        const double told = clip->LengthExact();
+        EXPECT_GT(told, 0.0);
+        EXPECT_FALSE(clip->Ready());
+        EXPECT_EQ(told, clip->Pcm().Seconds());
     }
     EXPECT_GT(recipes, 0);
 }

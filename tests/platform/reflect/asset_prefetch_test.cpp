@@ -116,6 +116,40 @@ TEST(AssetPrefetchTest, DocumentsAreReadAheadAndNothingAskedForIsQueuedAgain) {
     for (int i = 0; i < 20; ++i) prefetch.Discard(nlohmann::json::array({i, std::string(100, 'x')}));
 }
 
+TEST(AssetPrefetchTest, ClosedItTakesNoMoreWorkAndWhatWasNotBegunIsStillHandedOverOnce) {
+    std::atomic<bool> release = false;
+    std::atomic<int> begun = 0;
+    std::atomic<int> builds = 0;
+    const platform::AssetPrefetch::Build gated = [&](const std::string& path, std::string&) -> std::unique_ptr<platform::Object> {
+        ++begun;
+        while (!release) std::this_thread::yield();
+        ++builds;
+        return std::make_unique<Named>(path);
+    };
+    bool taskRan = false;
+    {
+        platform::AssetPrefetch prefetch(1);
+        prefetch.Start("first", "/root/first", gated);
+        while (begun == 0) std::this_thread::yield();
+        prefetch.Start("waiting", "/root/waiting", gated);
+        prefetch.StartTask("task", [&] { taskRan = true; });
+        prefetch.Close();
+        prefetch.Start("after", "/root/after", gated);
+        prefetch.Discard(nlohmann::json::array({1, 2, 3}));  // freed here, as it goes
+        release = true;
+
+        auto first = prefetch.Take("first");
+        ASSERT_TRUE(first && first->asset) << "a build under way is finished and handed over";
+        auto waiting = prefetch.Take("waiting");
+        ASSERT_TRUE(waiting && waiting->asset) << "dropped from the queue, then built for the one who asks";
+        EXPECT_EQ(static_cast<Named&>(*waiting->asset).name, "/root/waiting");
+        EXPECT_TRUE(prefetch.Take("task"));
+        EXPECT_TRUE(taskRan);
+        EXPECT_FALSE(prefetch.Take("after")) << "queued after closing: never";
+    }
+    EXPECT_EQ(builds, 2);
+}
+
 TEST(AssetPrefetchTest, WorkersAreCountedFromTheCoresThisProcessMayUse) {
     // What a thread may run on is its own (taskset sets it for the whole process): try it on one.
     const auto workersOn = [](int cores) {
