@@ -118,13 +118,17 @@ void TerrainGenerator::Generate() {
             placed = &m_GeneratedEndBlocksCount;
             count = settings.EndBlocksCount();
         }
-        if (section) {
-            Block* prefab = ChooseFrom(*section);
+        // The pick's draw is made on every call that gets here, as `ChooseFrom` would make it; the
+        // weights are walked only when a piece goes in, so a frame without one stays a few comparisons.
+        if (section && !section->empty()) {
+            const float draw = platform::Random::Value();
             Block* last = m_LastBlock.Get();
             const float edge = last ? m_CurrentX + last->Width() : 0.0f;
-            if (prefab && (!last || edge < runnerX + m_GenerateRange)) {
-                if (count > 0) ++*placed;
-                CreateBlock(prefab, {m_CurrentX, 0, 0});
+            if (!last || edge < runnerX + m_GenerateRange) {
+                if (Block* prefab = PickWith(*section, draw)) {
+                    if (count > 0) ++*placed;
+                    CreateBlock(prefab, {m_CurrentX, 0, 0});
+                }
             }
         }
     }
@@ -132,11 +136,13 @@ void TerrainGenerator::Generate() {
     for (int i = 0; i < static_cast<int>(m_BackgroundLayers.size()); ++i) {
         if (platform::Random::Range(0, 2) != 1) continue;
         const BackgroundLayer& layer = m_BackgroundLayers[static_cast<std::size_t>(i)];
-        BackgroundBlock* prefab = ChooseFrom(layer.Blocks);
+        if (layer.Blocks.empty()) continue;
+        const float draw = platform::Random::Value();
         BackgroundBlock* last = layer.LastBlock.Get();
         const float edge = last ? layer.CurrentX + last->Width() : 0.0f;
-        if (prefab && (!last || edge < runnerX + m_BackgroundGenerateRange))
-            CreateBackgroundBlock(prefab, {layer.CurrentX, 0, 0}, layer, i);
+        if (!last || edge < runnerX + m_BackgroundGenerateRange)
+            if (BackgroundBlock* prefab = PickWith(layer.Blocks, draw))
+                CreateBackgroundBlock(prefab, {layer.CurrentX, 0, 0}, layer, i);
     }
 }
 

@@ -92,6 +92,10 @@ public:
     /// of 1, rounding, all weights 0) the last entry. None for an empty list, without a draw.
     template <class T>
     static T* ChooseFrom(const std::vector<platform::Ref<T>>& blocks);
+    /// `ChooseFrom`'s pick for a draw already made: a frame that places nothing makes the draw (the
+    /// random sequence must not depend on placements) but need not walk the weights.
+    template <class T>
+    static T* PickWith(const std::vector<platform::Ref<T>>& blocks, float draw);
 
     void Describe(platform::Fields& fields) override;
     void Awake() override;
@@ -154,11 +158,16 @@ private:
 
 template <class T>
 T* TerrainGenerator::ChooseFrom(const std::vector<platform::Ref<T>>& blocks) {
+    return blocks.empty() ? nullptr : PickWith(blocks, platform::Random::Value());
+}
+
+template <class T>
+T* TerrainGenerator::PickWith(const std::vector<platform::Ref<T>>& blocks, float draw) {
     if (blocks.empty()) return nullptr;
     float total = 0;
     for (const auto& b : blocks)
         if (b) total += b->Probability();
-    float r = total * platform::Random::Value();
+    float r = total * draw;
     for (const auto& b : blocks) {
         if (!b) continue;
         const float p = b->Probability();

@@ -5,6 +5,7 @@
 #include "platform/app/script.hpp"
 #include "platform/core/log.hpp"
 #include "platform/reflect/registry.hpp"
+#include "platform/ui/ui_changes.hpp"
 
 namespace platform {
 namespace {
@@ -71,6 +72,8 @@ void RunSetLine(const Json& line) {
     ByObjectName resolver(*scene);
     try {
         field->ops->read(static_cast<char*>(dynamic_cast<void*>(component)) + field->offset, line["value"], resolver);
+        // Written behind the setters' back: the interface's kept layouts look again.
+        UiChanges::Note();
     } catch (const FieldError& e) {  // a named object has gone since the script was checked
         Log("Script: " + text + ": " + e.what());
     }

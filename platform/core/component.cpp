@@ -20,6 +20,12 @@ void Component::SetEnabled(bool enabled) {
     else scene().Disable(this);
 }
 
+void Component::SetUpdating(bool on) {
+    if (on == m_updating) return;
+    m_updating = on;
+    if (!m_gameObject->IsTemplate() && !m_destroyed && (m_callbacks & kUpdate)) scene().SetUpdating(this, on);
+}
+
 RoutineId Component::StartRoutine(Routine routine) {
     // As with deactivation, an object out of play runs no routines.
     if (!m_gameObject->ActiveInHierarchy() || m_gameObject->IsTemplate() || m_destroyed) return {};

@@ -38,6 +38,12 @@ public:
     void SetEnabled(bool enabled);
     /// Enabled, on an active object, and set up (Awake has run).
     bool IsActiveAndEnabled() const { return m_live; }
+    /// Takes the component's Update out of the frames, or puts it back in its place (creation order,
+    /// this very frame when that place is still to come): for one with nothing to do for a while, such
+    /// as a particle system without particles or emission, so the frame does not visit it for nothing.
+    void SetUpdating(bool on);
+    /// False while taken out by `SetUpdating`.
+    bool Updating() const { return m_updating; }
 
     template <class T>
     T* GetComponent() const;
@@ -93,6 +99,7 @@ private:
     bool m_started = false;  // Start has run
     bool m_destroyed = false;
     bool m_hasRoutines = false;
+    bool m_updating = true;  // in the scene's Update list, when its class has an Update
 };
 
 }  // namespace platform

@@ -196,9 +196,28 @@ void Scene::RunStarts() {
 }
 
 void Scene::RunUpdates() {
-    for (std::size_t i = 0; i < m_updateList.size(); ++i) {
-        Component* c = m_updateList[i];
+    // Members, not locals: an Update may take components out of the list or put them back.
+    for (m_updateCursor = 0; m_updateCursor < m_updateList.size(); ++m_updateCursor) {
+        Component* c = m_updateList[m_updateCursor];
+        m_updateSequence = c->m_sequence;
         if (c->m_live && c->m_started) c->Update();
+    }
+}
+
+void Scene::SetUpdating(Component* c, bool on) {
+    // Sequence numbers only grow, so the list is sorted by them. One taken out or put back at or before
+    // the one RunUpdates is at moves its place with it, so nobody is skipped or visited twice; one put
+    // back further on is visited this frame, as it would have been had it never left.
+    const auto at = std::lower_bound(m_updateList.begin(), m_updateList.end(), c->m_sequence,
+                                     [](const Component* a, std::uint64_t sequence) { return a->m_sequence < sequence; });
+    const bool passed = c->m_sequence <= m_updateSequence;
+    if (on) {
+        if (at != m_updateList.end() && *at == c) return;
+        m_updateList.insert(at, c);
+        if (passed) ++m_updateCursor;
+    } else if (at != m_updateList.end() && *at == c) {
+        m_updateList.erase(at);
+        if (passed) --m_updateCursor;  // from 0 it wraps, and the loop's step brings it back
     }
 }
 

@@ -88,6 +88,8 @@ private:
     void Enable(Component* c);
     void Disable(Component* c);
     void Deactivated(Component* c);
+    /// Takes `c` out of the Update list or puts it back in creation order, keeping `RunUpdates`'s place.
+    void SetUpdating(Component* c, bool on);
     /// Grows every list ahead of need when a batch of new things has woken (see `detail::KeepRoom`).
     void KeepRoom();
     void DestroyObjectNow(GameObject* object);
@@ -106,7 +108,9 @@ private:
     std::vector<GameObject*> m_objects;
     std::vector<GameObject*> m_templates;
     std::vector<Component*> m_allComponents;
-    std::vector<Component*> m_updateList;
+    std::vector<Component*> m_updateList;  // in creation order
+    std::size_t m_updateCursor = 0;        // where RunUpdates is
+    std::uint64_t m_updateSequence = 0;    // and the sequence number of the one it is at
     std::vector<Component*> m_lateUpdateList;
     std::vector<Component*> m_pendingStart;
     std::vector<Component*> m_pendingWake;

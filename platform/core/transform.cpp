@@ -113,6 +113,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     const Vector3 worldPos = Position();
     const float worldRot = Rotation();
     const Vector3 worldScale = LossyScale();
+    if ((m_parent && m_parent->m_watched) || (parent && parent->m_watched)) ++s_watchedChildren;
     if (m_parent) std::erase(m_parent->m_children, this);
     m_parent = parent;
     if (m_parent) m_parent->m_children.push_back(this);

@@ -2,6 +2,8 @@
 // puts it in the world, kept until it or a transform above it changes.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -67,6 +69,18 @@ public:
     /// Counts every change of this transform or of one above it; physics uses it to notice moves.
     std::uint64_t Version() const { return World().version; }
 
+    /// Marks the transform as one whose pose and children someone keeps a copy of (the interface's
+    /// kept layout): from then on their changes are counted, on this thread, by the two counts below.
+    void Watch() const { m_watched = true; }
+    /// Changes of a watched transform's local position, rotation or scale.
+    static std::uint64_t WatchedPoseChanges() { return s_watchedPoses; }
+    /// Which watched transform made pose change number `change` (counted from 0), for one of the last
+    /// `kRecentPoses` changes: whoever kept up with the count learns what moved without a look at the rest.
+    static constexpr std::size_t kRecentPoses = 8;
+    static const Transform* RecentPose(std::uint64_t change) { return s_recentPoses[change % kRecentPoses]; }
+    /// Changes of a watched transform's children: one coming, going, or moving to the end.
+    static std::uint64_t WatchedChildrenChanges() { return s_watchedChildren; }
+
 private:
     friend class Scene;
     /// What the hierarchy makes of this transform, worked out when first asked after a change.
@@ -84,6 +98,7 @@ private:
     void Refresh() const;
     void Touch() {
         ++m_version;
+        if (m_watched) s_recentPoses[s_watchedPoses++ % kRecentPoses] = this;
         MarkStale();
     }
     /// A stale transform's descendants are all stale too (whatever is worked out works out its
@@ -103,6 +118,10 @@ private:
     std::uint64_t m_version = 0;
     mutable WorldState m_world;
     mutable bool m_stale = true;
+    mutable bool m_watched = false;
+    static inline thread_local std::uint64_t s_watchedPoses = 0;
+    static inline thread_local std::uint64_t s_watchedChildren = 0;
+    static inline thread_local const Transform* s_recentPoses[kRecentPoses] = {};
 };
 
 }  // namespace platform

@@ -203,6 +203,7 @@ struct InputService::State {
     std::map<std::string, ButtonState, std::less<>> buttons;
     std::map<std::string, float, std::less<>> axisOverrides;
     std::vector<Contact> contacts;
+    int sourcesDown = 0;  // keys, mouse and controller buttons that went down this frame
     Vector2 mouse;
     std::map<int, PadState> pads;
     std::map<int, ControllerHandle> controllers;
@@ -294,12 +295,14 @@ struct InputService::State {
         if (st.held == held) return;
         st.held = held;
         (held ? st.down : st.up) = true;
+        if (held) ++sourcesDown;
         if (auto it = buttonsOf.find(id); it != buttonsOf.end())
             for (const std::string& name : it->second) buttons[name].Set(id, held);
     }
 
     void StartFrame() {
         for (auto& [id, st] : sources) st.down = st.up = false;
+        sourcesDown = 0;
         for (auto& [name, b] : buttons) b.down = b.up = false;
         std::erase_if(contacts, [](const Contact& c) {
             return c.phase == TouchPhase::Ended || c.phase == TouchPhase::Cancelled;
@@ -669,6 +672,8 @@ bool InputService::ControllerButtonUp(std::string_view button) const {
     const SourceState* s = m_state->PadSource(button);
     return s && s->up;
 }
+
+bool InputService::AnySourceDown() const { return m_state->sourcesDown > 0; }
 
 bool InputService::SourceDown(const InputSource& source) const {
     const SourceState* s = m_state->Source(source.Id());

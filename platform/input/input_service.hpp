@@ -78,6 +78,9 @@ public:
     bool ControllerButtonUp(std::string_view button) const;
     /// Pressed in this frame, by a source found once: what shortcuts check every frame.
     bool SourceDown(const InputSource& source) const;
+    /// Whether any key, mouse button or controller button went down in this frame: code that waits
+    /// for one of several presses skips its lookups in the many frames without any.
+    bool AnySourceDown() const;
     bool MouseButton(int button) const;
     bool MouseButtonDown(int button) const;
     bool MouseButtonUp(int button) const;

@@ -89,29 +89,43 @@ void ParticleSystem::Play() {
     m_rateCarry = 0;
     m_doneHandled = false;
     m_hasLastOrigin = false;
+    FollowLife();
 }
 
-void ParticleSystem::Stop() { m_playing = false; }
+void ParticleSystem::Stop() {
+    m_playing = false;
+    FollowLife();
+}
 
-void ParticleSystem::Clear() { m_count = 0; }
+void ParticleSystem::Clear() {
+    m_count = 0;
+    FollowLife();
+}
 
 void ParticleSystem::Emit(int count) {
     if (count <= 0) return;
     EnsurePool();
     const Emitter emitter = Frame(0);
     for (int i = 0; i < count && m_count < m_pool.size(); ++i) Spawn(emitter, 0);
+    FollowLife();
 }
 
 void ParticleSystem::OnEnable() {
     EnsurePool();
     if (m_PlayOnAwake) Play();
+    FollowLife();
 }
 
 void ParticleSystem::OnDisable() {
     // A switched-off effect ends; when it comes back it starts afresh instead of resuming half-spent.
     m_playing = false;
     m_count = 0;
+    FollowLife();
 }
+
+// A system with nothing alive and nothing to emit does nothing in a frame: it leaves the frames until
+// it plays or emits again (most coins' sparkles wait all their lives), keeping its place in the order.
+void ParticleSystem::FollowLife() { SetUpdating(IsAlive()); }
 
 void ParticleSystem::Update() { Simulate(m_UseUnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime()); }
 
@@ -129,6 +143,7 @@ void ParticleSystem::Simulate(float seconds) {
         m_doneHandled = true;
         Destroy(&gameObject());
     }
+    FollowLife();
 }
 
 ParticleSystem::Emitter ParticleSystem::Frame(float seconds) const {

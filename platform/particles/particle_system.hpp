@@ -157,6 +157,7 @@ private:
     struct Emitter;
 
     Emitter Frame(float seconds) const;
+    void FollowLife();
     void EnsurePool();
     /// The particles the pool holds: m_MaxParticles within 0..kParticleLimit.
     std::size_t PoolLength() const;

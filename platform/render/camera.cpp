@@ -1,5 +1,7 @@
 #include "platform/render/camera.hpp"
 
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/scene.hpp"
@@ -8,24 +10,61 @@
 namespace platform {
 
 namespace {
+constexpr std::string_view kMainTag = "MainCamera";
+
 // Every camera in existence, in creation order: the renderer asks for the main one every frame, and
 // a walk over the few cameras is cheaper than one over every component of the scene.
 std::vector<Camera*>& Cameras() {
     static std::vector<Camera*> cameras;
     return cameras;
 }
+
+// The last answer, asked for many times a frame (every parallax layer, the generator, the drawing).
+// It stands while no camera came, went or was switched on or off, the active scene is the same, and
+// it still carries the tag. Only a tagged camera that is the first live one is kept: no tag given to
+// another camera can come before it, and whether a later one is tagged does not matter.
+struct MainCache {
+    std::uint64_t changes = 0;  // of the cameras: made, destroyed, switched on or off
+    std::uint64_t seen = ~std::uint64_t{0};
+    const Scene* scene = nullptr;
+    Camera* camera = nullptr;
+};
+
+MainCache& Cache() {
+    static MainCache cache;
+    return cache;
+}
 }  // namespace
 
-Camera::Camera() { Cameras().push_back(this); }
-Camera::~Camera() { std::erase(Cameras(), this); }
+Camera::Camera() {
+    Cameras().push_back(this);
+    ++Cache().changes;
+}
+Camera::~Camera() {
+    std::erase(Cameras(), this);
+    ++Cache().changes;
+}
+
+void Camera::OnEnable() { ++Cache().changes; }
+void Camera::OnDisable() { ++Cache().changes; }
 
 Camera* Camera::Main() {
+    MainCache& cache = Cache();
+    const Scene* active = Scene::Active();
+    if (cache.seen == cache.changes && cache.scene == active && cache.camera &&
+        cache.camera->gameObject().CompareTag(kMainTag))
+        return cache.camera;
     Camera* first = nullptr;
     for (Camera* camera : Cameras()) {
-        if (!camera->IsActiveAndEnabled() || &camera->scene() != Scene::Active()) continue;
-        if (camera->gameObject().CompareTag("MainCamera")) return camera;
+        if (!camera->IsActiveAndEnabled() || &camera->scene() != active) continue;
+        if (camera->gameObject().CompareTag(kMainTag)) {
+            const bool firstLive = !first;
+            cache = {cache.changes, firstLive ? cache.changes : ~std::uint64_t{0}, active, firstLive ? camera : nullptr};
+            return camera;
+        }
         if (!first) first = camera;
     }
+    cache.seen = ~std::uint64_t{0};
     return first;
 }
 

@@ -40,6 +40,8 @@ public:
     float WorldUnitsPerPixel() const;
 
     void Describe(Fields& fields) override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     float m_OrthographicSize = 5;

@@ -172,7 +172,7 @@ void Canvas::HandlePointers() {
 
 void Canvas::FindFocusPage() {
     // The page in front is the group of the topmost usable button: focus moves among its buttons only.
-    m_focusVersion = m_tree.Version();
+    m_focusVersion = m_tree.ButtonsVersion();
     m_focusBoxes.clear();
     m_focusButtons.clear();
     m_focusPage = nullptr;
@@ -191,13 +191,13 @@ void Canvas::FindFocusPage() {
 }
 
 void Canvas::HandleFocus() {
-    if (m_focusVersion != m_tree.Version()) FindFocusPage();
+    if (m_focusVersion != m_tree.ButtonsVersion()) FindFocusPage();
     const auto at = std::find(m_focusButtons.begin(), m_focusButtons.end(), m_focus.Get());
     int current = at == m_focusButtons.end() ? -1 : static_cast<int>(at - m_focusButtons.begin());
     if (current < 0) m_focus = nullptr;
 
     const InputService* input = InputService::Current();
-    if (!input) return;
+    if (!input || !input->AnySourceDown()) return;
     const FocusKeys& keys = Keys();
     for (const FocusKeys::Direction& d : keys.directions) {
         if (!input->SourceDown(d.key) && !input->SourceDown(d.pad)) continue;

@@ -78,7 +78,7 @@ private:
     std::unique_ptr<TextCache> m_texts;
     UiTree m_tree;
     std::vector<Press> m_presses;
-    // The page in front and its buttons, as of the layout of `m_focusVersion`.
+    // The page in front and its buttons, as of the items of `m_focusVersion` (`UiTree::ButtonsVersion`).
     std::uint64_t m_focusVersion = 0;
     UiGroup* m_focusPage = nullptr;
     bool m_haveFocusPage = false;

@@ -6,6 +6,7 @@
 #include "platform/core/event.hpp"
 #include "platform/reflect/wired_event.hpp"
 #include "platform/render/tintable.hpp"
+#include "platform/ui/ui_changes.hpp"
 
 namespace platform {
 
@@ -13,17 +14,21 @@ namespace platform {
 class UiGroup : public Component, public Tintable {
 public:
     Color GetColor() const override { return {1, 1, 1, m_Alpha}; }
-    void SetColor(Color color) override { m_Alpha = color.a < 0 ? 0 : color.a > 1 ? 1 : color.a; }
+    void SetColor(Color color) override { SetAlpha(color.a < 0 ? 0 : color.a > 1 ? 1 : color.a); }
     float Alpha() const { return m_Alpha; }
-    void SetAlpha(float alpha) { m_Alpha = alpha; }
+    void SetAlpha(float alpha) { m_Alpha = alpha; UiChanges::Note(); }
     bool Interactable() const { return m_Interactable; }
-    void SetInteractable(bool on) { m_Interactable = on; }
+    void SetInteractable(bool on) { m_Interactable = on; UiChanges::Note(); }
     /// False: pointers pass through the group's widgets to what lies under them.
     bool BlocksInput() const { return m_BlocksInput; }
-    void SetBlocksInput(bool on) { m_BlocksInput = on; }
+    void SetBlocksInput(bool on) { m_BlocksInput = on; UiChanges::Note(); }
     void Back();
 
     void Describe(Fields& fields) override;
+    // The kept layouts hear of a group coming, going or switched, as of a widget.
+    void OnEnable() final { UiChanges::Note(); }
+    void OnDisable() final { UiChanges::Note(); }
+    void OnDestroy() final { UiChanges::Note(); }
 
     Event<> OnBack{"UiGroup.Back", this};
 

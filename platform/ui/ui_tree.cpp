@@ -6,6 +6,7 @@
 #include "platform/core/game_object.hpp"
 #include "platform/core/transform.hpp"
 #include "platform/ui/ui_button.hpp"
+#include "platform/ui/ui_changes.hpp"
 #include "platform/ui/ui_group.hpp"
 
 namespace platform {
@@ -39,11 +40,23 @@ bool FadedOut(const UiGroup* group) { return group && group->IsActiveAndEnabled(
 }  // namespace
 
 bool UiTree::Update(const Transform& root, const UiBox& rootBox) {
-    const Change change = m_nodes.empty() ? Change::Shape : Check(root);
+    // Nothing a layout reads changes unseen by these counts, so a still one means a still interface.
+    const std::uint64_t changes = UiChanges::Count(), poses = Transform::WatchedPoseChanges();
+    Change change = Change::None;
+    if (m_nodes.empty() || m_nodes.front().transform != &root) change = Change::Shape;
+    else if (changes != m_seenChanges) change = Check(root);
+    else if (poses != m_seenPoses) change = CheckPoses(m_seenPoses, poses);
+    m_seenChanges = changes;
+    m_seenPoses = poses;
     if (change == Change::Shape) {
         m_nodes.clear();
         m_items.clear();
+        m_poses.clear();
         Walk(root, 0);
+        m_poseOf.clear();
+        for (std::uint32_t i = 0; i < m_poses.size(); ++i) m_poseOf.emplace_back(m_poses[i].transform, i);
+        std::sort(m_poseOf.begin(), m_poseOf.end());
+        ++m_buttonsVersion;
     }
     if (change == Change::Shape || !(rootBox == m_rootBox)) {
         m_rootBox = rootBox;
@@ -90,14 +103,43 @@ UiTree::Change UiTree::Check(const Transform& root) {
     return m_changed.empty() ? Change::None : Change::Inputs;
 }
 
+UiTree::Change UiTree::CheckPoses(std::uint64_t seen, std::uint64_t now) {
+    m_changed.clear();
+    const auto moved = [](const Pose& pose) {
+        return !Same(pose.transform->LocalPosition(), pose.position) || !Same(pose.transform->LocalScale(), pose.scale);
+    };
+    std::uint32_t coveredUntil = 0;
+    const auto mark = [&](const Pose& pose) {
+        if (pose.node < coveredUntil || !moved(pose)) return;
+        m_changed.push_back(pose.node);
+        coveredUntil = pose.end;
+    };
+    if (now - seen > Transform::kRecentPoses) {
+        for (const Pose& pose : m_poses) mark(pose);
+        return m_changed.empty() ? Change::None : Change::Inputs;
+    }
+    // Few enough changes that each one's transform is known: those of them that are drawn widgets
+    // here (others are elsewhere, or plain holders whose pose nothing reads), in drawing order.
+    m_moved.clear();
+    for (std::uint64_t change = seen; change < now; ++change) {
+        const Transform* t = Transform::RecentPose(change);
+        const auto at = std::lower_bound(m_poseOf.begin(), m_poseOf.end(), std::make_pair(t, std::uint32_t{0}));
+        if (at != m_poseOf.end() && at->first == t) m_moved.push_back(at->second);
+    }
+    std::sort(m_moved.begin(), m_moved.end());
+    for (const std::uint32_t pose : m_moved) mark(m_poses[pose]);
+    return m_changed.empty() ? Change::None : Change::Inputs;
+}
+
 bool UiTree::InputsChanged(const Node& node, const UiWidget* widget, const UiGroup* group) const {
     if (node.groupLive && (group->Alpha() != node.alpha || group->Interactable() != node.groupInteractable ||
                            group->BlocksInput() != node.groupBlocks))
         return true;
     if (node.item == kNoItem) return false;
     const Transform& t = *node.transform;
-    return !Same(widget->Anchoring(), node.anchoring) || !Same(t.LocalPosition(), node.position) ||
-           !Same(t.LocalScale(), node.scale) || widget->CatchesPointer() != node.widgetCatches ||
+    const Pose& pose = m_poses[node.item];
+    return !Same(widget->Anchoring(), node.anchoring) || !Same(t.LocalPosition(), pose.position) ||
+           !Same(t.LocalScale(), pose.scale) || widget->CatchesPointer() != node.widgetCatches ||
            (node.button && node.button->Interactable() != node.buttonInteractable);
 }
 
@@ -105,6 +147,7 @@ void UiTree::Walk(const Transform& transform, std::uint32_t parent) {
     const auto index = static_cast<std::uint32_t>(m_nodes.size());
     GameObject& object = transform.gameObject();
     Node& node = m_nodes.emplace_back();
+    transform.Watch();
     node.transform = &transform;
     node.object = &object;
     node.parent = parent;
@@ -129,10 +172,13 @@ void UiTree::Walk(const Transform& transform, std::uint32_t parent) {
         if (node.widgetLive && index > 0) {
             node.item = static_cast<std::uint32_t>(m_items.size());
             m_items.push_back({widget, {}, {}, false, nullptr, nullptr});
+            m_poses.push_back({&transform, {}, {}, index, 0});
         }
         for (const Transform* child : transform.Children()) Walk(*child, index);
     }
-    m_nodes[index].end = static_cast<std::uint32_t>(m_nodes.size());
+    Node& walked = m_nodes[index];
+    walked.end = static_cast<std::uint32_t>(m_nodes.size());
+    if (walked.item != kNoItem) m_poses[walked.item].end = walked.end;
 }
 
 void UiTree::Layout(std::size_t from, std::size_t to) {
@@ -157,16 +203,21 @@ void UiTree::Layout(std::size_t from, std::size_t to) {
         }
         if (node.item == kNoItem) continue;
         UiWidget& widget = *node.widget.Get();
+        Pose& pose = m_poses[node.item];
         node.anchoring = widget.Anchoring();
-        node.position = node.transform->LocalPosition();
-        node.scale = node.transform->LocalScale();
+        pose.position = node.transform->LocalPosition();
+        pose.scale = node.transform->LocalScale();
         node.widgetCatches = widget.CatchesPointer();
         node.buttonInteractable = node.button && node.button->Interactable();
-        node.box = Animated(PlaceInParent(node.box, node.anchoring), node.anchoring.pivot, node.position, node.scale,
+        node.box = Animated(PlaceInParent(node.box, node.anchoring), node.anchoring.pivot, pose.position, pose.scale,
                             node.state);
         UiButton* usable = node.state.interactable && node.buttonInteractable ? node.button : nullptr;
-        m_items[node.item] = {&widget, node.box, node.state, node.blocks && node.state.alpha > 0 && node.widgetCatches,
-                              node.nearestGroup, usable};
+        Item& item = m_items[node.item];
+        if (usable != item.button || (usable && (!(node.box == item.box) || node.state.alpha != item.state.alpha ||
+                                                 node.nearestGroup != item.group)))
+            ++m_buttonsVersion;
+        item = {&widget, node.box, node.state, node.blocks && node.state.alpha > 0 && node.widgetCatches,
+                node.nearestGroup, usable};
     }
 }
 

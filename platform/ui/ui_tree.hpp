@@ -1,9 +1,12 @@
 // The widgets below a canvas, laid out and kept from frame to frame: the tree is walked (and each
 // object's widget, group and button found) only when its shape changes, and laid out only when
-// something the layout reads changes, so a frame in which the interface stands still costs a check.
+// something the layout reads changes. It is told of changes (`UiChanges`, the watched transforms), so
+// a frame in which the interface stands still costs a comparison, and one in which only widgets move
+// (an animated page) a look at the widgets' poses.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/core/object.hpp"
@@ -36,6 +39,9 @@ public:
     const std::vector<Item>& Items() const { return m_items; }
     /// Counts the layouts made: what was worked out from the items is stale when it differs.
     std::uint64_t Version() const { return m_version; }
+    /// Counts the layouts that changed what focus reads of the items: which buttons are usable, and
+    /// their boxes, alphas and groups.
+    std::uint64_t ButtonsVersion() const { return m_buttonsVersion; }
 
 private:
     /// One object of the tree as the last walk found it, and what the last layout read of it. The
@@ -57,9 +63,8 @@ private:
         bool hasWidget = false, hasGroup = false;
         bool widgetLive = false;
         bool groupLive = false;
-        // Read by the last layout.
+        // Read by the last layout (the pose: among `m_poses`).
         UiAnchoring anchoring;
-        Vector3 position, scale;
         bool buttonInteractable = false, widgetCatches = false;
         float alpha = 1;
         bool groupInteractable = true, groupBlocks = true;
@@ -69,11 +74,23 @@ private:
         bool blocks = true;
         UiGroup* nearestGroup = nullptr;
     };
+    /// A drawn widget's transform and the pose the last layout read of it, packed apart from the nodes:
+    /// a frame in which only poses may have changed reads these alone. In the order of the items.
+    struct Pose {
+        const Transform* transform;
+        Vector3 position, scale;
+        std::uint32_t node;  // its node, and one past the last of its subtree
+        std::uint32_t end;
+    };
     enum class Change { None, Inputs, Shape };
     static constexpr std::uint32_t kNoItem = ~std::uint32_t{0};
 
     /// Finds a new shape, or else lists in `m_changed` the first nodes of the subtrees whose values changed.
     Change Check(const Transform& root);
+    /// The same when nothing but the poses of watched transforms can have changed since the last look:
+    /// the kept widgets are all still there, so only their poses are compared; only those of the
+    /// transforms that moved, when the count of pose changes names them all.
+    Change CheckPoses(std::uint64_t seen, std::uint64_t now);
     bool InputsChanged(const Node& node, const UiWidget* widget, const UiGroup* group) const;
     void Walk(const Transform& transform, std::uint32_t parent);
     /// Lays out nodes [from, to): their parents' are laid out already.
@@ -81,9 +98,16 @@ private:
 
     std::vector<Node> m_nodes;
     std::vector<Item> m_items;
+    std::vector<Pose> m_poses;
+    std::vector<std::pair<const Transform*, std::uint32_t>> m_poseOf;  // by transform: its pose
+    std::vector<std::uint32_t> m_moved;                                // poses of transforms that moved
     std::vector<std::uint32_t> m_changed;
     UiBox m_rootBox;
     std::uint64_t m_version = 0;
+    std::uint64_t m_buttonsVersion = 0;
+    // The counts of changes as of the last look.
+    std::uint64_t m_seenChanges = 0;
+    std::uint64_t m_seenPoses = 0;
 };
 
 }  // namespace platform

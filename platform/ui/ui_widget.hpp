@@ -4,6 +4,7 @@
 
 #include "platform/core/component.hpp"
 #include "platform/ui/layout.hpp"
+#include "platform/ui/ui_changes.hpp"
 
 struct SDL_Renderer;
 
@@ -41,9 +42,9 @@ struct UiWidgetState {
 class UiWidget : public Component {
 public:
     const UiAnchoring& Anchoring() const { return m_anchoring; }
-    void SetAnchoring(const UiAnchoring& anchoring) { m_anchoring = anchoring; }
-    void SetOffset(Vector2 offset) { m_anchoring.offset = offset; }
-    void SetSize(Vector2 size) { m_anchoring.size = size; }
+    void SetAnchoring(const UiAnchoring& anchoring) { m_anchoring = anchoring; UiChanges::Note(); }
+    void SetOffset(Vector2 offset) { m_anchoring.offset = offset; UiChanges::Note(); }
+    void SetSize(Vector2 size) { m_anchoring.size = size; UiChanges::Note(); }
 
     /// Draws the widget in `box` (canvas units). Here: nothing.
     virtual void DrawWidget(const UiDrawContext& context, const UiBox& box, const UiWidgetState& state);
@@ -51,6 +52,11 @@ public:
     virtual bool CatchesPointer() const { return false; }
 
     void Describe(Fields& fields) override;
+    // The kept layouts hear of a widget coming, going or switched: its object or one above it shown or
+    // hidden, the widget switched on or off, added or destroyed.
+    void OnEnable() final { UiChanges::Note(); }
+    void OnDisable() final { UiChanges::Note(); }
+    void OnDestroy() final { UiChanges::Note(); }
 
 private:
     UiAnchoring m_anchoring;

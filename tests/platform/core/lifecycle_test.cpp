@@ -206,6 +206,54 @@ TEST_F(LifecycleTest, ComponentsAddedDuringUpdateStartNextFrame) {
     EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"late.Start", "late.Update", "late.LateUpdate"}));
 }
 
+// Taken out of the frames and put back, from outside a frame or by another's Update (before it, at
+// it, after it): everyone still updates once a frame, in creation order, and one put back further on
+// updates in the frame it came back in.
+TEST_F(LifecycleTest, AComponentOutOfTheFramesComesBackInItsPlace) {
+    struct Switcher : Probe {
+        void Update() override {
+            Probe::Update();
+            for (Probe* p : off) p->SetUpdating(false);
+            for (Probe* p : on) p->SetUpdating(true);
+            off.clear();
+            on.clear();
+        }
+        std::vector<Probe*> off, on;
+    };
+    Probe* a = AddProbe(scene.CreateObject("A"), "a");
+    auto* s = scene.CreateObject("S")->AddComponent<Switcher>();
+    s->label = "s";
+    Probe* b = AddProbe(scene.CreateObject("B"), "b");
+    Probe* c = AddProbe(scene.CreateObject("C"), "c");
+    engine.RunFrame();
+    TakeJournal();
+    auto updates = [&] {
+        engine.RunFrame();
+        std::vector<std::string> order;
+        for (const std::string& line : TakeJournal())
+            if (line.ends_with(".Update")) order.push_back(line.substr(0, line.find('.')));
+        return order;
+    };
+    using Order = std::vector<std::string>;
+    b->SetUpdating(false);
+    EXPECT_EQ(updates(), (Order{"a", "s", "c"}));
+    EXPECT_FALSE(b->Updating());
+    s->on = {b};  // put back after the one that does it: this very frame
+    s->off = {a};  // taken out after its turn: the rest keep theirs
+    EXPECT_EQ(updates(), (Order{"a", "s", "b", "c"}));
+    s->on = {a};  // put back before it: from the next frame
+    s->off = {s};  // itself, then back at once: no second turn
+    s->on.push_back(s);
+    EXPECT_EQ(updates(), (Order{"s", "b", "c"}));
+    EXPECT_EQ(updates(), (Order{"a", "s", "b", "c"}));
+    s->off = {s, c};
+    EXPECT_EQ(updates(), (Order{"a", "s", "b"}));
+    a->SetUpdating(true);  // already in: nothing changes
+    c->SetUpdating(true);
+    s->SetUpdating(true);
+    EXPECT_EQ(updates(), (Order{"a", "s", "b", "c"}));
+}
+
 TEST_F(LifecycleTest, QuitAndPauseReachLiveComponents) {
     AddProbe(scene.CreateObject("A"), "a");
     TakeJournal();

@@ -348,6 +348,33 @@ TEST_F(ParticleSystemTest, StopLetsParticlesFinishAndClearRemovesThemAtOnce) {
     EXPECT_FALSE(ps->IsAlive());
 }
 
+// A system with nothing alive and nothing to emit is out of the frames; whatever gives it something to
+// do brings it back, and it leaves again with its last particle.
+TEST_F(ParticleSystemTest, AnIdleSystemLeavesTheFramesUntilItHasSomethingToDo) {
+    ParticleSystem* ps = MakeSystem([](ParticleSystem& p) { p.m_StartLifetime = {0.5f, 0.5f}; });
+    RunFrames(1);
+    EXPECT_FALSE(ps->Updating()) << "made idle";
+    ps->Emit(3);
+    EXPECT_TRUE(ps->Updating());
+    RunSeconds(0.6f);
+    EXPECT_EQ(ps->ParticleCount(), 0) << "still aged while it had particles";
+    EXPECT_FALSE(ps->Updating());
+    ps->Play();
+    EXPECT_TRUE(ps->Updating());
+    ps->Stop();
+    EXPECT_FALSE(ps->Updating()) << "stopped with nothing alive";
+    ps->m_RateOverTime = 20;
+    ps->Play();
+    RunSeconds(0.5f);
+    ps->gameObject().SetActive(false);
+    EXPECT_FALSE(ps->Updating()) << "switched off, it ends";
+    ps->m_PlayOnAwake = true;
+    ps->gameObject().SetActive(true);
+    EXPECT_TRUE(ps->Updating()) << "and starts again when it comes back";
+    ps->Clear();
+    EXPECT_TRUE(ps->Updating()) << "cleared but still emitting";
+}
+
 // ---- Templates, copies, activation
 
 TEST_F(ParticleSystemTest, PlayOnAwakeCopyStartsByItselfWhileTheTemplateNeverRuns) {

@@ -239,6 +239,11 @@ TEST_F(CanvasTest, ArrowsAndTheDPadMoveFocusEnterPressesEscapeGoesBack) {
     Key("Left");
     Pad("a");
     EXPECT_EQ(restartClicks.Count(), 1);
+    // A button moved by its pose alone is found where it is now.
+    sound->transform().SetLocalPosition({-260, -200, 0});
+    Frame();
+    Key("Down");
+    EXPECT_EQ(canvas->Focused(), sound);
 
     Key("Escape");
     EXPECT_EQ(backs, 1);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/platform_types.hpp"
+#include "platform/app/script_set.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/ui/ui_button.hpp"
@@ -93,6 +95,7 @@ TEST_F(UiTreeTest, AfterEachChangeTheKeptLayoutIsTheOneMadeFromScratch) {
     const Case cases[] = {
         {"a hidden page shown", [](Pages& p) { p.hidden->SetActive(true); }},
         {"the page hidden", [](Pages& p) { p.page->SetActive(false); }},
+        {"a plain holder hidden", [](Pages& p) { p.holder->SetActive(false); }},
         {"a label moved to another holder", [](Pages& p) { p.label->transform().SetParent(&p.holder->transform(), false); }},
         {"a button brought in from outside",
          [](Pages& p) { p.stray->transform().SetParent(&p.page->transform(), false); }},
@@ -122,6 +125,22 @@ TEST_F(UiTreeTest, AfterEachChangeTheKeptLayoutIsTheOneMadeFromScratch) {
         {"the page lets pointers through", [](Pages& p) { p.pageGroup->SetBlocksInput(false); }},
         {"the page's group switched off", [](Pages& p) { p.pageGroup->SetEnabled(false); }},
         {"a button disabled", [](Pages& p) { p.play->SetInteractable(false); }},
+        {"a field written by a script's set line",
+         [](Pages& p) {
+             RegisterPlatformTypes();
+             RunSetLine(Json{{"set", p.play->gameObject().Name() + "/UiButton.m_Offset"}, {"value", {0, 200}}});
+         }},
+        {"more poses changed than are named one by one",
+         [](Pages& p) {
+             for (int i = 1; i <= 12; ++i) p.label->transform().SetLocalPosition({0, static_cast<float>(i), 0});
+             p.panel->transform().SetLocalScale({0.5f, 1, 1});
+         }},
+        {"two widgets moved by their poses alone",
+         [](Pages& p) {
+             // Only poses move: the kept widgets are all still there, and those moved are found by their poses.
+             p.label->transform().SetLocalPosition({5, 5, 0});
+             p.panel->transform().SetLocalScale({0.5f, 1, 1});
+         }},
         {"a widget switched off", [](Pages& p) { p.panel->SetEnabled(false); }},
         {"a widget added to a plain holder", [](Pages& p) { p.holder->AddComponent<UiImage>(); }},
         {"a group added to a plain holder", [](Pages& p) { p.holder->AddComponent<UiGroup>()->SetAlpha(0.5f); }},
@@ -174,6 +193,7 @@ TEST_F(UiTreeTest, WhatTheLayoutDoesNotReadKeepsTheLayout) {
     pages.score->SetText("123 m");
     pages.panel->SetColor({1, 0, 0, 0.5f});
     pages.play->transform().SetLocalRotation(15);
+    pages.holder->transform().SetLocalPosition({30, 0, 0});  // a plain holder's pose is nobody's layout
     pages.hidden->transform().GetChild(0)->SetLocalPosition({50, 0, 0});
     pages.Make("Extra", pages.hidden);
     pages.stray->SetOffset({300, 300});
