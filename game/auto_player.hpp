@@ -31,6 +31,11 @@ public:
     int Runs() const { return m_runs; }
     /// The longest distance of any run so far, as the game scores it.
     float BestDistance() const { return m_best; }
+    /// Whether a plan sure to live is proved at a glance rather than imagined to its end, frame by
+    /// frame (on by default). The presses are the same either way: off, a test can show it.
+    void SetProofs(bool on) { m_proofs = on; }
+    /// Plans proved at a glance so far.
+    long long Proofs() const { return m_proved; }
 
     /// Something seen: its box now and how fast it is moving.
     struct Seen {
@@ -61,6 +66,14 @@ private:
         float t, x, feet, v;
         bool onGround;
     };
+    /// True when going on from `from` without a new jump is sure to live to `horizon`, proved without
+    /// imagining it frame by frame: the ground within reach has one level that covers the whole way and
+    /// that the runner runs on or lands on, nothing else rises above it but what passes overhead, and no
+    /// hazard's motion comes near. False says nothing.
+    bool SurelyLives(const Runner& r, const State& from, float horizon) const;
+    /// SurelyLives when proofs are on; where checks are on, also held against the imagined frames.
+    bool Proved(const Runner& r, const State& from, float horizon) const;
+    bool LivesFrameByFrame(const Runner& r, State s, float horizon) const;
     /// One imagined frame from `s` at time s.t; false when the runner dies or is stopped in it.
     bool Advance(const Runner& r, State& s) const;
     /// Imagines the runner going on without a jump, keeping where it is at each frame; the seconds it lives.
@@ -88,6 +101,8 @@ private:
     double m_lookedAt = -1;
     double m_pressAt = -1;  // a decided press not yet made, by the unscaled clock
     bool m_Pressed = false;
+    bool m_proofs = true;
+    mutable long long m_proved = 0;  // counted by the planning, which changes nothing else
     double m_nextPageKey = 0;  // when a key may be pressed again between runs
     int m_pageKeys = 0;        // keys pressed while waiting for the current page
     bool m_inRun = false;
