@@ -140,6 +140,31 @@ void AutoPlayer::Look(float back, float end, float bottom, float top, double now
     m_lookedAt = now;
 }
 
+void AutoPlayer::Survey() {
+    constexpr float kNowhere = std::numeric_limits<float>::infinity();
+    if (!m_proofs) {  // nothing is above all the ground, and every frame looks at every danger
+        m_groundTop = kNowhere;
+        m_danger = {{-kNowhere, -kNowhere}, {kNowhere, kNowhere}};
+        return;
+    }
+    m_groundTop = -kNowhere;
+    for (const Seen& g : m_ground) m_groundTop = std::max(m_groundTop, g.box.max.y);
+    // Every box a danger can take while it is carried on, with room for the floats' rounding.
+    m_danger = {{kNowhere, kNowhere}, {-kNowhere, -kNowhere}};
+    for (const Seen& e : m_enemies) {
+        const platform::Vector2 shift = e.velocity * kForesight;
+        platform::Bounds2D reach{{e.box.min.x + kCorner + std::min(0.0f, shift.x), e.box.min.y + kCorner + std::min(0.0f, shift.y)},
+                                 {e.box.max.x - kCorner + std::max(0.0f, shift.x), e.box.max.y - kCorner + std::max(0.0f, shift.y)}};
+        const float room = (std::fabs(reach.min.x) + std::fabs(reach.max.x) + std::fabs(reach.min.y) + std::fabs(reach.max.y) + 1) * 1e-6f;
+        if (!std::isfinite(room)) {
+            m_danger = {{-kNowhere, -kNowhere}, {kNowhere, kNowhere}};  // not to be bounded: every frame looks
+            return;
+        }
+        m_danger.min = {std::min(m_danger.min.x, reach.min.x - room), std::min(m_danger.min.y, reach.min.y - room)};
+        m_danger.max = {std::max(m_danger.max.x, reach.max.x + room), std::max(m_danger.max.y, reach.max.y + room)};
+    }
+}
+
 bool AutoPlayer::Advance(const Runner& r, State& s) const {
     s.x += r.speed * kStep;
     const float left = s.x - r.halfWidth, right = s.x + r.halfWidth;
@@ -147,27 +172,37 @@ bool AutoPlayer::Advance(const Runner& r, State& s) const {
     const float rise = s.onGround ? kStepHeight : kAirRise;
     const float wide = s.onGround ? 0 : kAirWidth;
     const float foot = r.halfWidth * kFootShare;
-    float below = -std::numeric_limits<float>::infinity();
-    // The ground is in order of its left ends: past the first that starts beyond the runner, none reach it.
-    for (const Seen& g : m_ground) {
-        if (g.box.min.x >= right + wide) break;
-        if (g.box.max.x <= left - wide) continue;
-        if (g.box.max.y > s.feet + rise) {
-            if (g.box.min.y < s.feet + r.height) return false;  // a wall: the runner stops against it
-        } else if (g.box.max.x > s.x - foot && g.box.min.x < s.x + foot) {
-            below = std::max(below, g.box.max.y);
-        }
-    }
-    if (s.onGround && below < s.feet - kStepHeight) s.onGround = false, s.v = 0;
-    if (s.onGround) {
-        s.feet = below;
+    const float v = s.v - r.gravity * kStep, feet = s.feet + v * kStep;
+    if (!s.onGround && s.feet > m_groundTop && feet > m_groundTop) {
+        // Above every top in view before and after the frame: no ground is a wall or landed on.
+        s.v = v, s.feet = feet;
     } else {
-        s.v -= r.gravity * kStep;
-        s.feet += s.v * kStep;
-        if (s.v <= 0 && s.feet <= below) s.feet = below, s.onGround = true, s.v = 0;
+        float below = -std::numeric_limits<float>::infinity();
+        // The ground is in order of its left ends: past the first that starts beyond the runner, none reach it.
+        for (const Seen& g : m_ground) {
+            if (g.box.min.x >= right + wide) break;
+            if (g.box.max.x <= left - wide) continue;
+            if (g.box.max.y > s.feet + rise) {
+                if (g.box.min.y < s.feet + r.height) return false;  // a wall: the runner stops against it
+            } else if (g.box.max.x > s.x - foot && g.box.min.x < s.x + foot) {
+                below = std::max(below, g.box.max.y);
+            }
+        }
+        if (s.onGround && below < s.feet - kStepHeight) s.onGround = false, s.v = 0;
+        if (s.onGround) {
+            s.feet = below;
+        } else {
+            s.v -= r.gravity * kStep;
+            s.feet += s.v * kStep;
+            if (s.v <= 0 && s.feet <= below) s.feet = below, s.onGround = true, s.v = 0;
+        }
     }
     if (s.feet < kDeathLine) return false;
     const platform::Bounds2D body{{left, s.feet}, {right, s.feet + r.height}};
+    if (!m_danger.Intersects(body)) {
+        s.t += kStep;
+        return true;
+    }
     const float ahead = std::min(s.t, kForesight);
     for (const Seen& e : m_enemies) {
         const platform::Vector2 shift = e.velocity * ahead;
@@ -331,6 +366,7 @@ void AutoPlayer::Update() {
     if (end < box.max.x + speed * horizon) m_ground.push_back({nullptr, {{end, box.min.y - 1}, {end + 1000, box.min.y}}, {}});
 
     std::sort(m_ground.begin(), m_ground.end(), [](const Seen& a, const Seen& b) { return a.box.min.x < b.box.min.x; });
+    Survey();
 
     const Runner r{(box.min.x + box.max.x) / 2, box.min.y, (box.max.x - box.min.x) / 2, box.max.y - box.min.y,
                    speed, runner->JumpStrength(), gravity};

@@ -31,10 +31,11 @@ public:
     int Runs() const { return m_runs; }
     /// The longest distance of any run so far, as the game scores it.
     float BestDistance() const { return m_best; }
-    /// Whether a plan sure to live is proved at a glance rather than imagined to its end, frame by
-    /// frame (on by default). The presses are the same either way: off, a test can show it.
+    /// Whether what is sure is settled at a glance (on by default): a plan that lives to its end, a
+    /// frame high above all the ground, a frame far from every danger. Off, everything is imagined in
+    /// full, frame by frame; the presses are the same either way, and a test shows it.
     void SetProofs(bool on) { m_proofs = on; }
-    /// Plans proved at a glance so far.
+    /// Plans proved to live at a glance so far.
     long long Proofs() const { return m_proved; }
 
     /// Something seen: its box now and how fast it is moving.
@@ -74,6 +75,9 @@ private:
     /// SurelyLives when proofs are on; where checks are on, also held against the imagined frames.
     bool Proved(const Runner& r, const State& from, float horizon) const;
     bool LivesFrameByFrame(const Runner& r, State s, float horizon) const;
+    /// What every imagined frame of this look may ask first: the highest top of the ground seen, and a
+    /// box around every place a danger can be while its motion is carried on.
+    void Survey();
     /// One imagined frame from `s` at time s.t; false when the runner dies or is stopped in it.
     bool Advance(const Runner& r, State& s) const;
     /// Imagines the runner going on without a jump, keeping where it is at each frame; the seconds it lives.
@@ -96,6 +100,8 @@ private:
     std::vector<Known> m_knownNext;  // being made by this look
     std::size_t m_knownHint = 0;     // where the next collider of this look most likely is in m_known
     std::vector<State> m_coast;      // the frames of the last Coast
+    float m_groundTop = 0;           // of the last Survey
+    platform::Bounds2D m_danger;
     std::size_t m_room = 0;          // what the lists of colliders seen have room for
     float m_coastLives = 0;
     double m_lookedAt = -1;

@@ -102,8 +102,8 @@ TEST_F(AutoPlayerTest, JumpsOverAHazardOnTheGroundOnlyOnceItIsInView) {
 
 TEST_F(AutoPlayerTest, ProofsChangeNoPress) {
     // Spikes on the ground, a mace going up and down on its path and the edge of the ground: the bot
-    // plays it with plans proved at a glance and with every plan imagined to its end, and the runner
-    // goes the same way to the last bit, frame by frame.
+    // plays it settling what is sure at a glance and imagining everything in full, and the runner goes
+    // the same way to the last bit, frame by frame.
     const auto play = [this](bool proofs) {
         TearDown();
         SetUp();
