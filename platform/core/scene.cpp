@@ -54,8 +54,6 @@ void Scene::Register(Component* c) {
     GameObject& o = c->gameObject();
     if (o.IsTemplate()) return;
     m_allComponents.push_back(c);
-    if (c->m_callbacks & kUpdate) m_updateList.push_back(c);
-    if (c->m_callbacks & kLateUpdate) m_lateUpdateList.push_back(c);
     if (!o.ActiveInHierarchy()) return;  // wakes at its object's first activation
     if (m_batchDepth > 0) m_pendingWake.push_back(c);
     else Wake(c);
@@ -71,6 +69,7 @@ void Scene::Wake(Component* c) {
 void Scene::Enable(Component* c) {
     if (c->m_live) return;
     c->m_live = true;
+    Refresh(c);
     c->OnEnable();
     if (!c->m_started) m_pendingStart.push_back(c);
 }
@@ -78,6 +77,7 @@ void Scene::Enable(Component* c) {
 void Scene::Disable(Component* c) {
     if (!c->m_live) return;
     c->m_live = false;
+    Refresh(c);
     c->OnDisable();
 }
 
@@ -119,8 +119,8 @@ void Scene::KeepRoom() {
     KeepRoom(m_storage);
     KeepRoom(m_objects);
     KeepRoom(m_allComponents);
-    KeepRoom(m_updateList);
-    KeepRoom(m_lateUpdateList);
+    m_updates.KeepRoom();
+    m_lateUpdates.KeepRoom();
     KeepRoom(m_pendingStart);
     KeepRoom(m_pendingWake);
     KeepRoom(m_destroyQueue);
@@ -147,8 +147,6 @@ void Scene::AbortBatch() {
     std::erase_if(m_objects, isDropped);
     std::erase_if(m_templates, isDropped);
     std::erase_if(m_allComponents, componentDropped);
-    std::erase_if(m_updateList, componentDropped);
-    std::erase_if(m_lateUpdateList, componentDropped);
     for (const auto& o : m_storage) {
         if (!isDropped(o.get())) continue;
         if (Transform* p = o->transform().Parent(); p && !isDropped(&p->gameObject()))
@@ -188,6 +186,7 @@ void Scene::RunStarts() {
         for (Component* c : batch) {
             if (c->m_started || c->m_destroyed || !c->m_live) continue;
             c->m_started = true;
+            Refresh(c);
             c->Start();
         }
         batch.clear();
@@ -195,37 +194,24 @@ void Scene::RunStarts() {
     }
 }
 
-void Scene::RunUpdates() {
-    // Members, not locals: an Update may take components out of the list or put them back.
-    for (m_updateCursor = 0; m_updateCursor < m_updateList.size(); ++m_updateCursor) {
-        Component* c = m_updateList[m_updateCursor];
-        m_updateSequence = c->m_sequence;
-        if (c->m_live && c->m_started) c->Update();
-    }
+void Scene::Refresh(Component* c) {
+    const bool due = c->m_live && c->m_started && !c->m_destroyed && !c->gameObject().IsTemplate();
+    const bool update = due && (c->m_callbacks & kUpdate) && c->m_updating;
+    const bool late = due && (c->m_callbacks & kLateUpdate);
+    if (update) m_updates.Add(c, c->m_sequence);
+    else m_updates.Remove(c->m_sequence);
+    if (late) m_lateUpdates.Add(c, c->m_sequence);
+    else m_lateUpdates.Remove(c->m_sequence);
 }
 
-void Scene::SetUpdating(Component* c, bool on) {
-    // Sequence numbers only grow, so the list is sorted by them. One taken out or put back at or before
-    // the one RunUpdates is at moves its place with it, so nobody is skipped or visited twice; one put
-    // back further on is visited this frame, as it would have been had it never left.
-    const auto at = std::lower_bound(m_updateList.begin(), m_updateList.end(), c->m_sequence,
-                                     [](const Component* a, std::uint64_t sequence) { return a->m_sequence < sequence; });
-    const bool passed = c->m_sequence <= m_updateSequence;
-    if (on) {
-        if (at != m_updateList.end() && *at == c) return;
-        m_updateList.insert(at, c);
-        if (passed) ++m_updateCursor;
-    } else if (at != m_updateList.end() && *at == c) {
-        m_updateList.erase(at);
-        if (passed) --m_updateCursor;  // from 0 it wraps, and the loop's step brings it back
-    }
+void Scene::SetUpdating(Component* c, bool /*on*/) { Refresh(c); }  // the flag is set already
+
+void Scene::RunUpdates() {
+    m_updates.Walk([](Component* c) { c->Update(); });
 }
 
 void Scene::RunLateUpdates() {
-    for (std::size_t i = 0; i < m_lateUpdateList.size(); ++i) {
-        Component* c = m_lateUpdateList[i];
-        if (c->m_live && c->m_started) c->LateUpdate();
-    }
+    m_lateUpdates.Walk([](Component* c) { c->LateUpdate(); });
 }
 
 void Scene::ProcessDestroys() {
@@ -323,8 +309,6 @@ void Scene::Compact(std::vector<std::unique_ptr<GameObject>>& freedObjects) {
     m_needsCompact = false;
     auto gone = [](const Component* c) { return c->m_destroyed; };
     std::erase_if(m_allComponents, gone);
-    std::erase_if(m_updateList, gone);
-    std::erase_if(m_lateUpdateList, gone);
     std::erase_if(m_pendingStart, gone);
     std::erase_if(m_pendingWake, gone);
     auto objectGone = [](const GameObject* o) { return o->m_destroyedNow; };
@@ -370,8 +354,8 @@ void Scene::Clear() {
     m_objects.clear();
     m_templates.clear();
     m_allComponents.clear();
-    m_updateList.clear();
-    m_lateUpdateList.clear();
+    m_updates.Clear();
+    m_lateUpdates.Clear();
     m_pendingStart.clear();
     m_pendingWake.clear();
     m_assets.clear();

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/call_list.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/routine.hpp"
 
@@ -90,6 +91,8 @@ private:
     void Deactivated(Component* c);
     /// Takes `c` out of the Update list or puts it back in creation order, keeping `RunUpdates`'s place.
     void SetUpdating(Component* c, bool on);
+    /// Puts `c` into the per-frame lists it is due in, or takes it out, after its state changed.
+    void Refresh(Component* c);
     /// Grows every list ahead of need when a batch of new things has woken (see `detail::KeepRoom`).
     void KeepRoom();
     void DestroyObjectNow(GameObject* object);
@@ -108,10 +111,8 @@ private:
     std::vector<GameObject*> m_objects;
     std::vector<GameObject*> m_templates;
     std::vector<Component*> m_allComponents;
-    std::vector<Component*> m_updateList;  // in creation order
-    std::size_t m_updateCursor = 0;        // where RunUpdates is
-    std::uint64_t m_updateSequence = 0;    // and the sequence number of the one it is at
-    std::vector<Component*> m_lateUpdateList;
+    CallList m_updates;
+    CallList m_lateUpdates;
     std::vector<Component*> m_pendingStart;
     std::vector<Component*> m_pendingWake;
     std::vector<PendingDestroy> m_destroyQueue;

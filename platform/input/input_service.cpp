@@ -204,6 +204,9 @@ struct InputService::State {
     std::map<std::string, float, std::less<>> axisOverrides;
     std::vector<Contact> contacts;
     int sourcesDown = 0;  // keys, mouse and controller buttons that went down this frame
+    // Some button or source may have gone down or up since the flags were last cleared: most frames
+    // nothing is pressed or let go, and the flags need no clearing.
+    bool edges = false;
     Vector2 mouse;
     std::map<int, PadState> pads;
     std::map<int, ControllerHandle> controllers;
@@ -267,6 +270,7 @@ struct InputService::State {
     void Rebind(InputBindings next) {
         bindings = std::move(next);
         buttonsOf.clear();
+        edges = true;
         std::map<std::string, ButtonState, std::less<>> rebuilt;
         for (const auto& [name, list] : bindings.buttons) {
             ButtonState& state = rebuilt[name];
@@ -295,15 +299,19 @@ struct InputService::State {
         if (st.held == held) return;
         st.held = held;
         (held ? st.down : st.up) = true;
+        edges = true;
         if (held) ++sourcesDown;
         if (auto it = buttonsOf.find(id); it != buttonsOf.end())
             for (const std::string& name : it->second) buttons[name].Set(id, held);
     }
 
     void StartFrame() {
-        for (auto& [id, st] : sources) st.down = st.up = false;
+        if (edges) {
+            for (auto& [id, st] : sources) st.down = st.up = false;
+            for (auto& [name, b] : buttons) b.down = b.up = false;
+            edges = false;
+        }
         sourcesDown = 0;
-        for (auto& [name, b] : buttons) b.down = b.up = false;
         std::erase_if(contacts, [](const Contact& c) {
             return c.phase == TouchPhase::Ended || c.phase == TouchPhase::Cancelled;
         });
@@ -479,6 +487,7 @@ struct InputService::State {
             namesGeneration = NextNamesGeneration();
         }
         it->second.Set(HolderId(a.holder), a.held);
+        edges = true;
     }
     void Apply(const AxisOverride& a) {
         const auto [it, added] = axisOverrides.insert_or_assign(a.axis, a.value);

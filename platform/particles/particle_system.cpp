@@ -134,16 +134,34 @@ void ParticleSystem::Update() { Simulate(m_UseUnscaledTime ? Time::UnscaledDelta
 void ParticleSystem::Simulate(float seconds) {
     if (!(seconds > 0) || !std::isfinite(seconds) || !IsAlive()) return;
     EnsurePool();
-    const Emitter emitter = Frame(seconds);
-    Advance(emitter);
-    if (m_playing) EmitOverTime(emitter);
-    m_lastOrigin = emitter.origin;
-    m_hasLastOrigin = true;
+    // Particles in the world drift on by themselves: the emitter's pose matters only to a system that
+    // emits (run dust is emitted a puff at a time from outside and otherwise only drifts), and where it
+    // was matters only until it stops, since playing again starts the trail afresh.
+    if (!m_playing && m_SimulationSpace == ParticleSpace::World) {
+        Advance(Drift(seconds));
+    } else {
+        const Emitter emitter = Frame(seconds);
+        Advance(emitter);
+        if (m_playing) EmitOverTime(emitter);
+        m_lastOrigin = emitter.origin;
+        m_hasLastOrigin = true;
+    }
     if (m_DestroyWhenDone && !IsAlive() && !m_doneHandled) {
         m_doneHandled = true;
         Destroy(&gameObject());
     }
     FollowLife();
+}
+
+ParticleSystem::Emitter ParticleSystem::Drift(float seconds) const {
+    Emitter e;
+    e.dt = seconds;
+    e.gravity = WorldGravity();
+    return e;
+}
+
+Vector2 ParticleSystem::WorldGravity() const {
+    return {0, -kGravity * (std::isfinite(m_GravityModifier) ? m_GravityModifier : 0.0f)};
 }
 
 ParticleSystem::Emitter ParticleSystem::Frame(float seconds) const {
@@ -152,7 +170,7 @@ ParticleSystem::Emitter ParticleSystem::Frame(float seconds) const {
     e.localToWorld = transform().LocalToWorld();
     e.world = m_SimulationSpace == ParticleSpace::World;
     e.origin = {e.localToWorld.tx, e.localToWorld.ty};
-    e.gravity = {0, -kGravity * (std::isfinite(m_GravityModifier) ? m_GravityModifier : 0.0f)};
+    e.gravity = WorldGravity();
     if (!e.world && e.gravity.y != 0) {
         // Gravity pulls towards the world's down, however the emitter is turned.
         const Vector2 local = e.localToWorld.Inverse().ApplyVector(e.gravity);

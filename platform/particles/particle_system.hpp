@@ -157,6 +157,9 @@ private:
     struct Emitter;
 
     Emitter Frame(float seconds) const;
+    /// What a step of world particles needs when nothing is emitted: no pose of the emitter.
+    Emitter Drift(float seconds) const;
+    Vector2 WorldGravity() const;
     void FollowLife();
     void EnsurePool();
     /// The particles the pool holds: m_MaxParticles within 0..kParticleLimit.

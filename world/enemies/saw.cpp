@@ -4,6 +4,7 @@
 
 #include "characters/character.hpp"
 #include "platform/audio/audio_source.hpp"
+#include "platform/core/transform.hpp"
 #include "platform/physics/collider_2d.hpp"
 #include "platform/physics/collision_2d.hpp"
 #include "platform/reflect/fields.hpp"
@@ -28,10 +29,16 @@ void Saw::Start() {
 void Saw::Update() {
     platform::Transform* target = targetRotation.Get();
     if (!target) return;  // the spun object was destroyed
+    // The world angle is summed here as the transform sums it, so that the spun object's world pose is
+    // not worked out every frame just to be read back: only drawing needs it, and only on screen.
+    const platform::Transform* parent = target->Parent();
+    const float up = parent ? parent->Rotation() : 0.0f;
+    const float world = parent ? target->LocalRotation() + up : target->LocalRotation();
     // Read back as an angle within one turn, so that a saw spinning for hours keeps its step exact.
-    float angle = std::fmod(target->Rotation(), 360.0f);
+    float angle = std::fmod(world, 360.0f);
     if (angle < 0) angle += 360.0f;
-    target->SetRotation(m_RotateClockwise ? angle - m_Speed : angle + m_Speed);
+    const float turned = m_RotateClockwise ? angle - m_Speed : angle + m_Speed;
+    target->SetLocalRotation(parent ? turned - up : turned);
 }
 
 void Saw::Kill(Characters::Character& target) {

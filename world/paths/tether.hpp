@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/component.hpp"
+#include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
 
 namespace platform {
@@ -27,6 +28,14 @@ private:
 
     platform::Ref<platform::Transform> m_Anchor;
     float m_Length = 1;
+
+    // The ends last reached between, and what they made.
+    bool m_reached = false;
+    platform::Vector2 m_from, m_to;
+    float m_reachedLength = 0;
+    float m_distance = 0;
+    float m_angle = 0;
+    float m_stretch = 1;
 };
 
 }  // namespace Tolvane::Utilities

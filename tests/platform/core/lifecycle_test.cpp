@@ -1,6 +1,12 @@
 // The moments of components and the scene's ownership of objects.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include "platform/core/engine.hpp"
 #include "platform/core/scene.hpp"
 #include "support/probe.hpp"
@@ -253,6 +259,76 @@ TEST_F(LifecycleTest, AComponentOutOfTheFramesComesBackInItsPlace) {
     s->SetUpdating(true);
     EXPECT_EQ(updates(), (Order{"a", "s", "b", "c"}));
 }
+
+// Switched off or on by another's Update or LateUpdate, before or after it in creation order, through
+// the component or its object: a turn still to come this frame follows the switch at once, one that
+// has passed is not taken again, and the next frame sees the new state whole.
+struct Switch {
+    const char* name;
+    bool targetFirst;
+    bool fromLateUpdate;
+    bool turnOn;
+    std::vector<std::string> thisFrame;
+    std::vector<std::string> nextFrame;
+};
+
+class LifecycleSwitchTest : public LifecycleTest, public ::testing::WithParamInterface<std::tuple<Switch, bool>> {};
+
+TEST_P(LifecycleSwitchTest, AnotherComponentsSwitchTakesEffectAtTheTargetsTurn) {
+    const auto& [c, throughObject] = GetParam();
+    struct Switcher : platform::Component {
+        void Update() override {
+            if (!late && act) std::exchange(act, nullptr)();
+        }
+        void LateUpdate() override {
+            if (late && act) std::exchange(act, nullptr)();
+        }
+        bool late = false;
+        std::function<void()> act;
+    };
+    Probe* target = nullptr;
+    Switcher* switcher = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        if ((i == 0) == c.targetFirst) target = AddProbe(scene.CreateObject("T"), "t");
+        else switcher = scene.CreateObject("S")->AddComponent<Switcher>();
+    }
+    auto set = [&, throughObject = throughObject](bool on) {
+        if (throughObject) target->gameObject().SetActive(on);
+        else target->SetEnabled(on);
+    };
+    engine.RunFrame();
+    if (c.turnOn) set(false);
+    switcher->late = c.fromLateUpdate;
+    switcher->act = [&] { set(c.turnOn); };
+    auto frame = [&] {
+        TakeJournal();
+        engine.RunFrame();
+        std::vector<std::string> turns;
+        for (const std::string& line : TakeJournal())
+            if (line.ends_with("Update")) turns.push_back(line);
+        return turns;
+    };
+    EXPECT_EQ(frame(), c.thisFrame);
+    EXPECT_EQ(frame(), c.nextFrame);
+}
+
+using Turns = std::vector<std::string>;
+const Turns kBoth{"t.Update", "t.LateUpdate"};
+INSTANTIATE_TEST_SUITE_P(
+    Switches, LifecycleSwitchTest,
+    ::testing::Combine(
+        ::testing::Values(Switch{"OffLaterInUpdate", false, false, false, {}, {}},
+                          Switch{"OffEarlierInUpdate", true, false, false, {"t.Update"}, {}},
+                          Switch{"OnLaterInUpdate", false, false, true, kBoth, kBoth},
+                          Switch{"OnEarlierInUpdate", true, false, true, {"t.LateUpdate"}, kBoth},
+                          Switch{"OffLaterInLateUpdate", false, true, false, {"t.Update"}, {}},
+                          Switch{"OffEarlierInLateUpdate", true, true, false, kBoth, {}},
+                          Switch{"OnLaterInLateUpdate", false, true, true, {"t.LateUpdate"}, kBoth},
+                          Switch{"OnEarlierInLateUpdate", true, true, true, {}, kBoth}),
+        ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "ThroughObject" : "");
+    });
 
 TEST_F(LifecycleTest, QuitAndPauseReachLiveComponents) {
     AddProbe(scene.CreateObject("A"), "a");

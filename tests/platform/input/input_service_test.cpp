@@ -44,6 +44,43 @@ TEST_F(InputButtonsTest, HeldButtonIsDownOnlyInItsFirstFrameAndUpOnlyInItsLast) 
     EXPECT_FALSE(Input::GetButton("Roll"));
 }
 
+// However a button is pressed and let go, its edges last one frame each, and the quiet frames around
+// them read no edge: nothing pressed since leaves nothing to clear.
+enum class PressBy { Key, OnScreen, Script };
+
+class InputEdgeTest : public InputTest, public ::testing::WithParamInterface<PressBy> {
+protected:
+    void Press(bool held) {
+        switch (GetParam()) {
+            case PressBy::Key: Send(KeyEvent("Space", held)); break;
+            case PressBy::OnScreen: service.HoldButton("Jump", InputService::Holder::OnScreen, held); break;
+            case PressBy::Script: service.HoldButton("Jump", InputService::Holder::Script, held); break;
+        }
+    }
+    void ExpectQuietFrames(bool held) {
+        for (int i = 0; i < 3; ++i) {
+            Frame();
+            EXPECT_FALSE(Input::GetButtonDown("Jump")) << i;
+            EXPECT_FALSE(Input::GetButtonUp("Jump")) << i;
+            EXPECT_EQ(Input::GetButton("Jump"), held) << i;
+        }
+    }
+};
+
+TEST_P(InputEdgeTest, EachEdgeLastsOneFrameBetweenQuietOnes) {
+    ExpectQuietFrames(false);
+    Press(true);
+    Frame();
+    EXPECT_TRUE(Input::GetButtonDown("Jump"));
+    ExpectQuietFrames(true);
+    Press(false);
+    Frame();
+    EXPECT_TRUE(Input::GetButtonUp("Jump"));
+    ExpectQuietFrames(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, InputEdgeTest, ::testing::Values(PressBy::Key, PressBy::OnScreen, PressBy::Script));
+
 TEST_F(InputButtonsTest, AnotherSourceOfAHeldButtonMakesNoNewPressAndKeepsItHeld) {
     Send(KeyEvent("Space", true));
     Frame();

@@ -230,6 +230,45 @@ TEST_F(ParticleSystemTest, FastEmitterLeavesATrailInsteadOfClumpsAtEachFrame) {
     EXPECT_GT(ps->Particles().back().position.x, 0.9f);
 }
 
+// A system that only lives out its particles (run dust, emitted a puff at a time) steps them without
+// asking where the emitter is: they drift as they would beside a still twin, and playing afterwards
+// trails from where the emitter now stands, not from where it was while drifting.
+TEST_F(ParticleSystemTest, WorldParticlesDriftAloneWhileTheEmitterMovesAndPlayStartsTheTrailAfresh) {
+    auto configure = [](ParticleSystem& p) {
+        p.m_StartSpeed = {0.5f, 1.5f};
+        p.m_Spread = 90;
+        p.m_GravityModifier = -0.03f;
+    };
+    ParticleSystem* moved = MakeSystem(configure, "Moved");
+    ParticleSystem* still = MakeSystem(configure, "Still");
+    for (ParticleSystem* ps : {moved, still}) {
+        Random::Seed(11);
+        ps->Emit(4);
+    }
+    for (int frame = 1; frame <= 20; ++frame) {
+        moved->transform().SetPosition({0.7f * static_cast<float>(frame), 0.2f, 0});
+        moved->transform().SetRotation(9.0f * static_cast<float>(frame));
+        moved->Simulate(kFrame);
+        still->Simulate(kFrame);
+        ASSERT_EQ(moved->ParticleCount(), still->ParticleCount());
+        for (int i = 0; i < moved->ParticleCount(); ++i) {
+            const Particle& a = moved->Particles()[static_cast<std::size_t>(i)];
+            const Particle& b = still->Particles()[static_cast<std::size_t>(i)];
+            ASSERT_TRUE(a.position.x == b.position.x && a.position.y == b.position.y && a.velocity.x == b.velocity.x &&
+                        a.velocity.y == b.velocity.y && a.age == b.age)
+                << "frame " << frame;
+        }
+    }
+    moved->m_RateOverTime = 100;
+    moved->m_Duration = 100;
+    moved->m_StartSpeed = {0, 0};
+    moved->m_GravityModifier = 0;
+    moved->Play();
+    moved->Simulate(0.1f);
+    ASSERT_EQ(moved->ParticleCount(), 14);
+    for (std::size_t i = 4; i < 14; ++i) EXPECT_FLOAT_EQ(moved->Particles()[i].position.x, 14) << i;
+}
+
 // ---- Bursts and cycles
 
 TEST_F(ParticleSystemTest, BurstFiresOncePerLoopCycle) {

@@ -1,7 +1,10 @@
 // The saw: its spin, frozen or not, and its sawing sound while the runner touches it.
 #include "world/world_scene.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "platform/audio/audio_clip.hpp"
 #include "platform/audio/audio_source.hpp"
@@ -62,6 +65,51 @@ TEST_F(SawTest, SpinsItsTargetInsteadOfItselfWhenGivenOne) {
     Frames(2);  // a target destroyed under it stops the spin, nothing worse
     EXPECT_FLOAT_EQ(saw->transform().Rotation(), 0);
 }
+
+// The saw works out its target's world angle itself rather than asking the transform for it: the
+// pose it leaves must be, to the bit, the one that reading the angle back and setting it gives, on a
+// hub turned any way, still or turning, and with no hub at all.
+struct Hub {
+    const char* name;
+    bool present;
+    float start, step;  // degrees, and degrees per frame
+    float speed;
+    bool clockwise;
+};
+
+class SawHubTest : public SawTest, public ::testing::WithParamInterface<Hub> {};
+
+TEST_P(SawHubTest, LeavesItsTargetAsReadingBackAndSettingTheAngleWould) {
+    const Hub& c = GetParam();
+    Saw* saw = SpawnSaw();
+    platform::Scene& scene = engine->GetScene();
+    platform::Transform* hubs[2] = {nullptr, nullptr};
+    platform::Transform* blades[2];
+    for (int i = 0; i < 2; ++i) {
+        if (c.present) hubs[i] = &scene.CreateObject(i == 0 ? "Hub" : "HubTwin")->transform();
+        blades[i] = &scene.CreateObject(i == 0 ? "Blade" : "BladeTwin", hubs[i])->transform();
+        if (hubs[i]) hubs[i]->SetRotation(c.start);
+        blades[i]->SetRotation(c.start + 100.3f);
+    }
+    test::SetFields(*saw, {{"targetRotation", "#Blade"}, {"m_Speed", c.speed}, {"m_RotateClockwise", c.clockwise}});
+    for (int frame = 1; frame <= 150; ++frame) {
+        for (platform::Transform* hub : hubs)
+            if (hub) hub->SetRotation(c.start + c.step * static_cast<float>(frame));
+        Frames(1);
+        const float angle = Turned(blades[1]->Rotation());
+        blades[1]->SetRotation(c.clockwise ? angle - c.speed : angle + c.speed);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(blades[0]->LocalRotation()),
+                  std::bit_cast<std::uint32_t>(blades[1]->LocalRotation()))
+            << "frame " << frame << ": " << blades[0]->LocalRotation() << " against " << blades[1]->LocalRotation();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hubs, SawHubTest,
+                         ::testing::Values(Hub{"NoHub", false, 0, 0, 6, true}, Hub{"StraightHub", true, 0, 0, 6, true},
+                                           Hub{"TurnedHub", true, 33.3f, 0, 2.5f, false},
+                                           Hub{"UpsideDownHub", true, -170.25f, 0, 6, true},
+                                           Hub{"TurningHub", true, 10, 7.1f, 2.5f, false}),
+                         [](const ::testing::TestParamInfo<Hub>& info) { return std::string(info.param.name); });
 
 TEST_F(SawTest, SawsWhileTheRunnerTouchesItAndFallsBackWhenItLeaves) {
     Saw* saw = SpawnSaw();

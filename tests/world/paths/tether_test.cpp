@@ -71,4 +71,32 @@ TEST_F(TetherTest, AnAnchorOnTheMaceItselfLeavesTheChainAsItIs) {
     EXPECT_EQ(tether->transform().Rotation(), 0);
 }
 
+// The chain keeps what its two ends made while they stay put: whatever moves next (the anchor while
+// the run is frozen, the length, the mace once it runs), it is turned and stretched as if worked out
+// afresh that frame.
+TEST_F(TetherTest, FollowsEveryChangeOfItsEndsAfterStandingStill) {
+    Tether* tether = Build({0, 3, 0}, {4, 3, 0}, {2, 6, 0}, 1);
+    platform::Transform& anchor = Object("Anchor")->transform();
+    auto check = [&](const char* when) {
+        const Vector3 from = tether->transform().Position();
+        const Vector3 to = anchor.Position();
+        const float dx = to.x - from.x, dy = to.y - from.y;
+        EXPECT_NEAR(tether->transform().Rotation(), std::atan2(-dx, dy) * 57.29577951308232f, 1e-4) << when;
+        EXPECT_EQ(tether->transform().LocalScale().y, std::sqrt(dx * dx + dy * dy) / tether->Length()) << when;
+    };
+    Frames(3);
+    check("frozen");
+    anchor.SetPosition({-1, 7, 0});
+    Frames(2);
+    check("the anchor moved while the mace stood");
+    test::SetFields(*tether, {{"m_Length", 2}});
+    Frames(1);
+    check("a longer chain");
+    game->StartGame();
+    for (int frame = 1; frame <= 40; ++frame) {
+        Frames(1);
+        check("running");
+    }
+}
+
 }  // namespace
