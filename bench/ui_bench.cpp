@@ -156,7 +156,8 @@ void BM_GlyphsPerFrame(benchmark::State& state) {
     const TextCache& texts = *s.canvas->Texts();
     constexpr int kFrames = 30;
     std::size_t paused = 0, pausedTexts = 0, running = 0, changing = 0;
-    long long pausedAllocations = 0;
+    long long pausedAllocations = 0, pausedStill = 0;
+    const bench::PieceChanges pieces;
     long long iterations = 0;
     float distance = 0;  // in metres on the page, so every step is a new text
     for (auto _ : state) {
@@ -164,9 +165,15 @@ void BM_GlyphsPerFrame(benchmark::State& state) {
         s.game->StopGame();
         std::size_t glyphs = texts.GlyphRenders();
         const std::size_t rendered = texts.Renders();
-        const long long allocations = g_allocations.load();
-        for (int i = 0; i < kFrames; ++i) s.engine.RunFrame();
-        pausedAllocations += g_allocations.load() - allocations;
+        for (int i = 0; i < kFrames; ++i) {
+            // The terrain goes on rebuilding after a restart while paused: frames that place or remove
+            // a piece make copies, and are not the still frames counted here.
+            const long long changes = pieces.Count(), allocations = g_allocations.load();
+            s.engine.RunFrame();
+            if (pieces.Count() != changes) continue;
+            pausedAllocations += g_allocations.load() - allocations;
+            ++pausedStill;
+        }
         paused += texts.GlyphRenders() - glyphs;
         pausedTexts += texts.Renders() - rendered;
         s.game->ResumeGame();
@@ -189,8 +196,11 @@ void BM_GlyphsPerFrame(benchmark::State& state) {
     const double frames = static_cast<double>(std::max(iterations, 1LL) * kFrames);
     state.counters["paused_glyphs_per_frame"] = static_cast<double>(paused) / frames;
     state.counters["paused_texts_rendered"] = static_cast<double>(pausedTexts);
-    // The whole frame's, the page and its drawing among them: 0 is what a steady frame must make.
-    state.counters["paused_allocations_per_frame"] = static_cast<double>(pausedAllocations) / frames;
+    // The whole frame's, the page and its drawing among them, in paused frames that place no piece: 0 is
+    // what a steady frame must make.
+    state.counters["paused_allocations_per_frame"] =
+        static_cast<double>(pausedAllocations) / static_cast<double>(std::max(pausedStill, 1LL));
+    state.counters["paused_frames_placing_nothing"] = static_cast<double>(pausedStill);
     state.counters["running_glyphs_per_frame"] = static_cast<double>(running) / frames;
     state.counters["changing_glyphs_per_frame"] = static_cast<double>(changing) / frames;
 }

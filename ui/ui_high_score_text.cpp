@@ -1,6 +1,5 @@
 #include "ui/ui_high_score_text.hpp"
 
-#include "game/extensions.hpp"
 #include "game/game_manager.hpp"
 
 namespace Tolvane::UI {
@@ -11,7 +10,7 @@ void UIHighScoreText::Awake() {
 }
 
 void UIHighScoreText::GameManager_OnScoreChanged(float /*newScore*/, float highScore, float /*lastScore*/) {
-    SetText(Extensions::ToLength(highScore));
+    Show(m_shown.For(highScore));
 }
 
 }  // namespace Tolvane::UI

@@ -1,6 +1,5 @@
 #include "ui/ui_last_score_text.hpp"
 
-#include "game/extensions.hpp"
 #include "game/game_manager.hpp"
 
 namespace Tolvane::UI {
@@ -11,7 +10,7 @@ void UILastScoreText::Awake() {
 }
 
 void UILastScoreText::GameManager_OnScoreChanged(float /*newScore*/, float /*highScore*/, float lastScore) {
-    SetText(Extensions::ToLength(lastScore));
+    Show(m_shown.For(lastScore));
 }
 
 }  // namespace Tolvane::UI

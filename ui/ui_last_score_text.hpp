@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/ui/ui_text.hpp"
+#include "ui/shown_length.hpp"
 
 namespace Tolvane::UI {
 
@@ -11,6 +12,8 @@ public:
 
 private:
     void GameManager_OnScoreChanged(float newScore, float highScore, float lastScore);
+
+    ShownLength m_shown;
 };
 
 }  // namespace Tolvane::UI

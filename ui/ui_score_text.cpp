@@ -1,6 +1,5 @@
 #include "ui/ui_score_text.hpp"
 
-#include "game/extensions.hpp"
 #include "game/game_manager.hpp"
 #include "platform/reflect/fields.hpp"
 #include "ui/collect_trigger.hpp"
@@ -14,7 +13,7 @@ void UIScoreText::Awake() {
 }
 
 void UIScoreText::GameManager_OnScoreChanged(float newScore, float highScore, float /*lastScore*/) {
-    SetText(Extensions::ToLength(newScore));
+    Show(m_shown.For(newScore));
     if (newScore > highScore && !m_Collected) {
         m_Collected = true;
         SetCollectTrigger(*this);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ui/ui_text.hpp"
+#include "ui/shown_length.hpp"
 
 namespace Tolvane::UI {
 
@@ -19,6 +20,7 @@ private:
     void GameManager_OnReset();
 
     bool m_Collected = false;
+    ShownLength m_shown;
 };
 
 }  // namespace Tolvane::UI

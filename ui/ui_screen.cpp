@@ -19,6 +19,12 @@ void Play(platform::Animator* animator, bool open) {
 
 }  // namespace
 
+void UIScreen::Awake() {
+    // The manager chains the next page to these while the game plays: their room is made here.
+    OnClosed.Reserve(2);
+    OnOpened.Reserve(2);
+}
+
 void UIScreen::Open() {
     OnOpen.Raise();
     m_OnOpen.Raise();

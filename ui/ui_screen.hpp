@@ -42,6 +42,7 @@ public:
     void Opened();
     void Closed();
 
+    void Awake() override;
     void Describe(platform::Fields& fields) override;
 
 protected:

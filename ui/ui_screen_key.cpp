@@ -1,6 +1,6 @@
 #include "ui/ui_screen_key.hpp"
 
-#include "platform/input/input.hpp"
+#include "platform/input/input_service.hpp"
 #include "platform/reflect/fields.hpp"
 #include "platform/ui/ui_button.hpp"
 #include "ui/ui_screen.hpp"
@@ -8,7 +8,9 @@
 namespace Tolvane::UI {
 
 void UIScreenKey::Update() {
-    if (!platform::Input::GetKeyDown(m_Key)) return;
+    // Most frames nothing went down, and the key is found by its name only when something did.
+    const platform::InputService* input = platform::InputService::Current();
+    if (!input || !input->AnySourceDown() || !input->KeyDown(m_Key)) return;
     // A page that is closing has handed over already: only an open page answers its key.
     if (!m_Screen->open() || !m_Button->Interactable()) return;
     m_Button->Click();

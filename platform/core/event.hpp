@@ -1,6 +1,7 @@
-// Multicast events: handlers called in subscription order, lists replaced whole on every change.
+// Multicast events: handlers called in subscription order over the list as each raise found it.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -97,9 +98,15 @@ TraceArg ToTraceArg(const T& value) {
 }
 }  // namespace detail
 
-/// A multicast event. An event without subscribers is not raised. Subscribing and unsubscribing
-/// replace the list as a whole (an atomic swap), so a list being raised is never seen half-changed.
-/// A handler whose bound object has been destroyed is skipped and dropped.
+/// A multicast event. An event without subscribers is not raised. A raise calls the list as it was
+/// when the raise began: a handler added meanwhile waits for the next raise, and one removed meanwhile
+/// is still called in this one, so no raise ever sees a list half-changed. A handler whose bound
+/// object has been destroyed is skipped and dropped.
+///
+/// Subscribing and unsubscribing change the list in place, in memory it keeps, so a steady game that
+/// opens and closes pages takes nothing from the heap. Only a change made while the list is being
+/// raised moves the list elsewhere (into the spare one when there is one); the raise then goes on
+/// over the old one, which becomes the spare once no raise holds it. Main thread only.
 template <class... Args>
 class Event {
 public:
@@ -111,19 +118,20 @@ public:
         : m_traceName(traceName), m_owner(owner) {}
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
-
-    void Subscribe(HandlerType handler) {
-        Change([&](List& list) { list.push_back(std::move(handler)); });
+    ~Event() {
+        // A raise under way (a handler destroyed the owner) finishes over its list, without this.
+        if (m_list) m_list->orphaned = true;
     }
+
+    void Subscribe(HandlerType handler) { Writable().handlers.push_back(std::move(handler)); }
     void Unsubscribe(const HandlerType& handler) {
-        Change([&](List& list) {
-            for (auto it = list.begin(); it != list.end(); ++it) {
-                if (*it == handler) {
-                    list.erase(it);
-                    return;
-                }
-            }
-        });
+        if (!m_list) return;
+        const auto& current = m_list->handlers;
+        const auto at = std::find(current.begin(), current.end(), handler);
+        if (at == current.end()) return;
+        const auto index = at - current.begin();
+        auto& handlers = Writable().handlers;
+        handlers.erase(handlers.begin() + index);
     }
     Event& operator+=(HandlerType handler) {
         Subscribe(std::move(handler));
@@ -133,19 +141,19 @@ public:
         Unsubscribe(handler);
         return *this;
     }
-    void Clear() { m_list.store(nullptr); }
+    /// Room for `count` handlers ahead, for an event first subscribed in the middle of play.
+    void Reserve(std::size_t count) { Writable().handlers.reserve(count); }
+    void Clear() {
+        if (m_list && !m_list->handlers.empty()) Writable().handlers.clear();
+    }
 
     bool HasSubscribers() const {
-        auto list = m_list.load();
-        if (!list) return false;
-        for (const auto& h : *list)
+        if (!m_list) return false;
+        for (const auto& h : m_list->handlers)
             if (!h.Expired()) return true;
         return false;
     }
-    std::size_t SubscriberCount() const {
-        auto list = m_list.load();
-        return list ? list->size() : 0;
-    }
+    std::size_t SubscriberCount() const { return m_list ? m_list->handlers.size() : 0; }
 
     /// Calls every live subscriber, in subscription order, with the list as it was when the raise began.
     void Raise(Args... args) {
@@ -155,35 +163,47 @@ public:
                 tap(m_traceName, m_owner, std::span<const TraceArg>(traced, sizeof...(Args)));
             }
         }
-        const auto list = m_list.load();
-        if (!list) return;
+        if (!m_list || m_list->handlers.empty()) return;
+        // Held for the raise: a change meanwhile leaves it alone, and it outlives this event if need be.
+        std::shared_ptr<List> list = m_list;
         bool expired = false;
-        for (const auto& h : *list) {
+        for (const auto& h : list->handlers) {
             if (h.Expired()) {
                 expired = true;
                 continue;
             }
             h(args...);
         }
-        if (expired) Change([](List& l) { std::erase_if(l, [](const HandlerType& h) { return h.Expired(); }); });
+        if (list->orphaned) return;
+        if (list != m_list && list.use_count() == 1 && !m_spare) {
+            list->handlers.clear();
+            m_spare = std::move(list);
+        }
+        list.reset();  // let go first, so that dropping the expired changes the list in place
+        if (expired) std::erase_if(Writable().handlers, [](const HandlerType& h) { return h.Expired(); });
     }
     void operator()(Args... args) { Raise(args...); }
 
 private:
-    using List = std::vector<HandlerType>;
+    struct List {
+        std::vector<HandlerType> handlers;
+        bool orphaned = false;  // its event is gone
+    };
 
-    template <class F>
-    void Change(F&& change) {
-        auto current = m_list.load();
-        for (;;) {
-            auto next = current ? std::make_shared<List>(*current) : std::make_shared<List>();
-            change(*next);
-            std::shared_ptr<const List> replacement = next->empty() ? nullptr : std::move(next);
-            if (m_list.compare_exchange_weak(current, replacement)) return;
+    /// The list, ready to change: in place unless a raise holds it, else a copy that replaces it.
+    List& Writable() {
+        if (!m_list) {
+            m_list = std::make_shared<List>();
+        } else if (m_list.use_count() > 1) {
+            std::shared_ptr<List> next = m_spare ? std::move(m_spare) : std::make_shared<List>();
+            next->handlers.assign(m_list->handlers.begin(), m_list->handlers.end());
+            m_list = std::move(next);
         }
+        return *m_list;
     }
 
-    std::atomic<std::shared_ptr<const List>> m_list;
+    std::shared_ptr<List> m_list;
+    std::shared_ptr<List> m_spare;  // an empty list with room, left by a raise that outlived its list
     const char* m_traceName;
     const Object* m_owner;
 };

@@ -46,7 +46,7 @@ void KeyShortcut::Check() {
 
 void KeyShortcut::Update() {
     const InputService* input = InputService::Current();
-    if (!input) return;
+    if (!input || !input->AnySourceDown()) return;
     const bool pressed =
         (m_keySource && input->SourceDown(*m_keySource)) || (m_buttonSource && input->SourceDown(*m_buttonSource));
     if (pressed) m_OnPressed.Raise();

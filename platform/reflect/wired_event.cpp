@@ -1,5 +1,7 @@
 #include "platform/reflect/wired_event.hpp"
 
+#include <deque>
+
 #include "platform/core/log.hpp"
 #include "platform/reflect/registry.hpp"
 
@@ -30,6 +32,39 @@ Object* Callee(Object* found, std::string_view typeName, std::string_view operat
     return nullptr;
 }
 
+/// The listeners of the raises under way, one list per depth of nesting (a listener may raise another
+/// wired event). A raise calls a copy, as a listener may rewire the event or destroy its owner; the
+/// copies are written over in place, so the same raises again take nothing from the heap.
+struct RaiseCopies {
+    std::deque<std::vector<WiredListener>> lists;
+    std::size_t depth = 0;
+};
+thread_local RaiseCopies t_copies;
+
+/// Raises nest this deep before a copy needs room of its own.
+constexpr std::size_t kRoomyDepths = 4;
+
+/// Makes room in the copies, at the first depths, for raising `listeners`: done as they are read, so
+/// that their first raise in the middle of play copies into memory already there.
+void MakeRoomFor(const std::vector<WiredListener>& listeners) {
+    RaiseCopies& copies = t_copies;
+    while (copies.lists.size() < kRoomyDepths) copies.lists.emplace_back();
+    for (std::vector<WiredListener>& list : copies.lists) {
+        if (list.size() < listeners.size()) list.resize(listeners.size());
+        for (std::size_t i = 0; i < listeners.size(); ++i) list[i].operation.reserve(listeners[i].operation.size());
+    }
+}
+
+/// Copies `from` over the first entries of `to`, growing it but never shrinking it (a shorter list's
+/// leftover entries keep their room for the next longer one); how many entries are the copy.
+std::size_t CopyOver(const std::vector<WiredListener>& from, std::vector<WiredListener>& to) {
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        if (i < to.size()) to[i] = from[i];
+        else to.push_back(from[i]);
+    }
+    return from.size();
+}
+
 }  // namespace
 
 void WiredEventBase::AddListener(Object& target, std::string operation, std::optional<Variant> argument) {
@@ -37,8 +72,18 @@ void WiredEventBase::AddListener(Object& target, std::string operation, std::opt
 }
 
 void WiredEventBase::RaiseWith(std::span<const Variant> args) {
-    const auto listeners = m_listeners;  // a listener may rewire this event
-    for (const auto& l : listeners) {
+    if (m_listeners.empty()) return;
+    RaiseCopies& copies = t_copies;
+    if (copies.depth == copies.lists.size()) copies.lists.emplace_back();
+    const std::vector<WiredListener>& listeners = copies.lists[copies.depth];
+    const std::size_t count = CopyOver(m_listeners, copies.lists[copies.depth]);
+    struct Nested {
+        std::size_t& depth;
+        explicit Nested(std::size_t& d) : depth(d) { ++depth; }
+        ~Nested() { --depth; }
+    } nested(copies.depth);
+    for (std::size_t i = 0; i < count; ++i) {
+        const WiredListener& l = listeners[i];
         Object* target = l.target.Get();
         if (!target) continue;
         std::string error;
@@ -92,6 +137,7 @@ void ReadWiredListeners(WiredEventBase& field, const Json& v, ReferenceResolver&
                            (argument ? " taking one argument" : ""));
         listeners.push_back({Ref<Object>(callee), call, argument});
     }
+    MakeRoomFor(listeners);
     field.Listeners() = std::move(listeners);
 }
 

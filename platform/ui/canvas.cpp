@@ -82,8 +82,16 @@ float Canvas::ScaleFor(Vector2 pixels) const {
 }
 
 void Canvas::Layout(Vector2 pixels) {
+    // The scale is worked out again only when what it comes from changed (it takes a power).
+    const Vector2 reference = ReferenceResolution();
+    if (!m_scaleKnown || pixels.x != m_pixels.x || pixels.y != m_pixels.y || reference.x != m_scaledFrom.x ||
+        reference.y != m_scaledFrom.y || m_MatchHeight != m_scaledMatch) {
+        m_scale = CanvasScale(pixels, reference, m_MatchHeight);
+        m_scaledFrom = reference;
+        m_scaledMatch = m_MatchHeight;
+        m_scaleKnown = true;
+    }
     m_pixels = pixels;
-    m_scale = ScaleFor(pixels);
     m_tree.Update(transform(), {0, 0, pixels.x / m_scale, pixels.y / m_scale});
 }
 
@@ -131,6 +139,7 @@ void Canvas::Update() {
 
 void Canvas::HandlePointers() {
     const int count = Input::TouchCount();
+    if (count == 0 && m_presses.empty()) return;
     for (int i = 0; i < count; ++i) {
         const Touch touch = Input::GetTouch(i);
         const Vector2 point = ToCanvas(touch.position);

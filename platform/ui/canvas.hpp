@@ -44,6 +44,8 @@ public:
     /// The same with how it was laid out: its groups' alpha and whether it may be used.
     bool StateOf(const UiWidget& widget, UiBox& box, UiWidgetState& state) const;
     float Scale() const { return m_scale; }
+    /// Counts the layouts made: what was read of an earlier layout still holds while it stays.
+    std::uint64_t LayoutVersion() const { return m_tree.Version(); }
     /// The drawing area the widgets were last laid out for, in pixels.
     Vector2 DrawnPixels() const { return m_pixels; }
     /// The topmost widget that catches a pointer at `pixel` (the drawing area's pixels, y down).
@@ -87,6 +89,10 @@ private:
     Ref<UiButton> m_focus;
     float m_scale = 1;
     Vector2 m_pixels{0, 0};
+    // What `m_scale` was worked out from (with `m_pixels`).
+    bool m_scaleKnown = false;
+    Vector2 m_scaledFrom{0, 0};
+    float m_scaledMatch = 0;
 };
 
 }  // namespace platform

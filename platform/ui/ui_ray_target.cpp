@@ -28,6 +28,7 @@ const Canvas* UiRayTarget::FindCanvas() {
     if (canvas && version == m_canvasVersion && transform().IsChildOf(canvas->transform())) return canvas;
     m_canvas = gameObject().GetComponentInParent<Canvas>();
     m_canvasVersion = version;
+    m_layoutKnown = false;
     return m_canvas.Get();
 }
 
@@ -35,10 +36,15 @@ void UiRayTarget::Update() {
     if (!m_widget || !m_box) return;
     const Canvas* canvas = FindCanvas();
     const Camera* camera = Camera::Main();
-    UiBox box;
-    UiWidgetState state;
-    m_reachable = canvas && camera && canvas->StateOf(*m_widget, box, state) && state.alpha > 0 && state.interactable &&
-                  m_widget->IsActiveAndEnabled();
+    // The widget is searched for among the canvas's items only when the canvas laid them out again.
+    if (canvas && (!m_layoutKnown || canvas->LayoutVersion() != m_layoutVersion)) {
+        m_laidOut = canvas->StateOf(*m_widget, m_laidOutBox, m_laidOutState);
+        m_layoutVersion = canvas->LayoutVersion();
+        m_layoutKnown = true;
+    }
+    const UiBox& box = m_laidOutBox;
+    const UiWidgetState& state = m_laidOutState;
+    m_reachable = canvas && camera && m_laidOut && state.alpha > 0 && state.interactable && m_widget->IsActiveAndEnabled();
     m_box->SetEnabled(m_reachable);
     if (!m_reachable) return;
     // Canvas units to the drawing area's pixels (y down), then to the world through the camera.

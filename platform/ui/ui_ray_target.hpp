@@ -6,6 +6,7 @@
 
 #include "platform/core/component.hpp"
 #include "platform/core/object.hpp"
+#include "platform/ui/ui_widget.hpp"
 
 namespace platform {
 
@@ -29,6 +30,12 @@ private:
     bool m_reachable = false;
     Ref<Canvas> m_canvas;
     std::uint64_t m_canvasVersion = 0;
+    // The widget's place in the canvas's layout of `m_layoutVersion` (none yet while `m_layoutKnown` is false).
+    bool m_layoutKnown = false;
+    std::uint64_t m_layoutVersion = 0;
+    bool m_laidOut = false;
+    UiBox m_laidOutBox;
+    UiWidgetState m_laidOutState;
 };
 
 }  // namespace platform

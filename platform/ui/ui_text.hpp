@@ -13,6 +13,10 @@ class UiText : public UiWidget, public Tintable {
 public:
     const std::string& Text() const { return m_Text; }
     void SetText(std::string text) { m_Text = std::move(text); }
+    /// The same for a text that is often the one shown already: copied only when it differs.
+    void Show(const std::string& text) {
+        if (m_Text != text) m_Text = text;
+    }
     float FontSize() const { return m_FontSize; }
     void SetFontSize(float size) { m_FontSize = size; }
     Color GetColor() const override { return m_Color; }

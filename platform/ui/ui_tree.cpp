@@ -34,6 +34,12 @@ UiBox Animated(UiBox box, Vector2 pivot, Vector3 position, Vector3 scale, UiWidg
     return box;
 }
 
+std::size_t CountBelow(const Transform& t) {
+    std::size_t count = 1;
+    for (const Transform* child : t.Children()) count += CountBelow(*child);
+    return count;
+}
+
 /// A live group whose alpha leaves nothing of its widgets to see.
 bool FadedOut(const UiGroup* group) { return group && group->IsActiveAndEnabled() && group->Alpha() <= 0; }
 
@@ -49,6 +55,14 @@ bool UiTree::Update(const Transform& root, const UiBox& rootBox) {
     m_seenChanges = changes;
     m_seenPoses = poses;
     if (change == Change::Shape) {
+        // Room for every object below the root, shown or not: pages that come and go find it ready.
+        const std::size_t most = CountBelow(root);
+        m_nodes.reserve(most);
+        m_items.reserve(most);
+        m_poses.reserve(most);
+        m_poseOf.reserve(most);
+        m_changed.reserve(most);
+        m_moved.reserve(Transform::kRecentPoses);
         m_nodes.clear();
         m_items.clear();
         m_poses.clear();

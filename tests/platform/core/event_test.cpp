@@ -1,5 +1,11 @@
-// Multicast events: order, identity of handlers, lists replaced whole, handlers that outlive their owners.
+// Multicast events: order, identity of handlers, lists changed during a raise, handlers that outlive their owners.
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/core/engine.hpp"
 #include "platform/core/event.hpp"
@@ -40,24 +46,146 @@ TEST(EventTest, CallsInSubscriptionOrderAndUnsubscribesByTheSameHandler) {
     EXPECT_FALSE(e.HasSubscribers());
 }
 
-TEST(EventTest, ARaiseSeesTheListAsItWasWhenItBegan) {
+// Handlers that change the list they are raised from. Each case's handlers log their names; the
+// first raise is the one during which the changes happen, the second shows the list they left.
+struct Changing {
+    platform::Event<> event;
     std::vector<std::string> log;
-    platform::Event<> e;
-    platform::Event<>::HandlerType late([&] { log.push_back("late"); });
-    platform::Event<>::HandlerType second([&] { log.push_back("second"); });
-    platform::Event<>::HandlerType first([&] {
-        log.push_back("first");
-        e.Subscribe(late);
-        e.Unsubscribe(second);
+    std::map<std::string, platform::Event<>::HandlerType> handlers;
+    int depth = 0;
+
+    /// A handler that logs `name`, then does `then` (on its first call only, so nothing repeats for ever).
+    void Add(const std::string& name, std::function<void()> then = {}) {
+        auto calls = std::make_shared<int>(0);
+        handlers[name] = platform::Event<>::HandlerType([this, name, then, calls] {
+            log.push_back(depth > 0 ? "(" + name + ")" : name);
+            if (then && (*calls)++ == 0) then();
+        });
+    }
+    void Subscribe(const std::string& name) { event.Subscribe(handlers.at(name)); }
+    void Unsubscribe(const std::string& name) { event.Unsubscribe(handlers.at(name)); }
+    void RaiseNested() {
+        ++depth;
+        event.Raise();
+        --depth;
+    }
+};
+
+TEST(EventTest, ARaiseCallsTheListAsItWasWhenItBegan) {
+    struct Case {
+        const char* name;
+        std::function<void(Changing&)> arrange;  // adds the handlers and subscribes them
+        std::vector<std::string> first, second;
+    };
+    const Case cases[] = {
+        {"added during a raise waits for the next",
+         [](Changing& c) {
+             c.Add("late");
+             c.Add("a", [&c] { c.Subscribe("late"); });
+             c.Add("b");
+             c.Subscribe("a"), c.Subscribe("b");
+         },
+         {"a", "b"}, {"a", "b", "late"}},
+        {"removing itself finishes this raise and misses the next",
+         [](Changing& c) {
+             c.Add("a");
+             c.Add("self", [&c] { c.Unsubscribe("self"); });
+             c.Add("b");
+             c.Subscribe("a"), c.Subscribe("self"), c.Subscribe("b");
+         },
+         {"a", "self", "b"}, {"a", "b"}},
+        {"one removed by another is still called in this raise only",
+         [](Changing& c) {
+             c.Add("b");
+             c.Add("a", [&c] { c.Unsubscribe("b"); });
+             c.Add("c");
+             c.Subscribe("a"), c.Subscribe("b"), c.Subscribe("c");
+         },
+         {"a", "b", "c"}, {"a", "c"}},
+        {"cleared during a raise",
+         [](Changing& c) {
+             c.Add("a", [&c] { c.event.Clear(); });
+             c.Add("b");
+             c.Subscribe("a"), c.Subscribe("b");
+         },
+         {"a", "b"}, {}},
+        {"a raise inside a raise sees the list as that raise began",
+         [](Changing& c) {
+             c.Add("late");
+             c.Add("a", [&c] {
+                 c.Subscribe("late");
+                 c.RaiseNested();
+             });
+             c.Add("b");
+             c.Subscribe("a"), c.Subscribe("b");
+         },
+         {"a", "(a)", "(b)", "(late)", "b"}, {"a", "b", "late"}},
+        {"removed inside a nested raise, then the outer raise goes on",
+         [](Changing& c) {
+             c.Add("b");
+             c.Add("a", [&c] { c.RaiseNested(); });
+             c.Add("remover", [&c] {
+                 if (c.depth > 0) c.Unsubscribe("b");
+             });
+             c.Subscribe("a"), c.Subscribe("b"), c.Subscribe("remover");
+         },
+         {"a", "(a)", "(b)", "(remover)", "b", "remover"}, {"a", "remover"}},
+        {"the same handler twice: removing it takes the first only",
+         [](Changing& c) {
+             c.Add("x");
+             c.Add("a", [&c] { c.Unsubscribe("x"); });
+             c.Subscribe("x"), c.Subscribe("a"), c.Subscribe("x");
+         },
+         {"x", "a", "x"}, {"a", "x"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Changing c;
+        k.arrange(c);
+        c.event.Raise();
+        EXPECT_EQ(c.log, k.first);
+        c.log.clear();
+        c.event.Raise();
+        EXPECT_EQ(c.log, k.second);
+    }
+}
+
+TEST(EventTest, ListsMovedByRaisesTakeTurnsAndKeepEveryChange) {
+    // Every raise moves the list (its first handler adds or removes "p"), so the moved-from list comes
+    // back as the spare for the next move; changes between raises are made in place.
+    Changing c;
+    c.Add("p");
+    c.Add("q");
+    bool on = false;
+    c.handlers["toggle"] = platform::Event<>::HandlerType([&c, &on] {
+        c.log.push_back("toggle");
+        on ? c.Unsubscribe("p") : c.Subscribe("p");
+        on = !on;
     });
-    e.Subscribe(first);
-    e.Subscribe(second);
-    e.Raise();
+    c.Subscribe("toggle");
+    std::vector<std::vector<std::string>> seen;
+    for (int round = 0; round < 4; ++round) {
+        c.log.clear();
+        c.event.Raise();
+        seen.push_back(c.log);
+        c.Subscribe("q");
+        c.Unsubscribe("q");
+    }
+    using Log = std::vector<std::string>;
+    EXPECT_EQ(seen, (std::vector<Log>{{"toggle"}, {"toggle", "p"}, {"toggle"}, {"toggle", "p"}}));
+    EXPECT_EQ(c.event.SubscriberCount(), 1u);
+}
+
+TEST(EventTest, AHandlerMayDestroyItsEventDuringTheRaise) {
+    std::vector<std::string> log;
+    auto owned = std::make_unique<platform::Event<>>();
+    owned->Subscribe(platform::Event<>::HandlerType([&] {
+        log.push_back("first");
+        owned.reset();
+    }));
+    owned->Subscribe(platform::Event<>::HandlerType([&] { log.push_back("second"); }));
+    owned->Raise();  // the sanitizer run checks that nothing freed is touched
     EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
-    log.clear();
-    e.Unsubscribe(first);
-    e.Raise();
-    EXPECT_EQ(log, (std::vector<std::string>{"late"}));
 }
 
 TEST(EventTest, HandlerOfADestroyedComponentIsSkippedAndDropped) {
