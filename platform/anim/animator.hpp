@@ -62,8 +62,11 @@ struct FieldTraits<AnimatorCulling> {
 
 /// What the main camera shows this frame, as a box about its centre that holds it at any camera turn.
 struct AnimatorView {
-    Vector2 centre;
+    Vector2 centre;  // the camera's position
     Vector2 half;  // half the width and height
+    bool shows = true;  // false: nothing is drawn this frame
+    /// The view of a frame that is not drawn.
+    static AnimatorView Nothing() { return {{0, 0}, {0, 0}, false}; }
     bool Overlaps(Vector3 at, float radius) const {
         return std::fabs(at.x - centre.x) <= half.x + radius && std::fabs(at.y - centre.y) <= half.y + radius;
     }
@@ -125,10 +128,11 @@ public:
     /// How far from its object, in world units, the pictures this animator moves may reach.
     float CullRadius() const { return m_CullRadius; }
     void SetCullRadius(float radius) { m_CullRadius = std::max(0.0f, radius); }
-    /// Whether this frame's pose would be written with the camera showing `view` (none: no camera).
+    /// Whether this frame's pose would be written with the camera showing `view` (none: no camera). The
+    /// object counts where it is drawn, scenery trailing the camera included.
     bool Poses(const AnimatorView* view) const {
         return m_CullingMode == AnimatorCulling::AlwaysAnimate || !view ||
-               view->Overlaps(gameObject().transform().Position(), m_CullRadius);
+               (view->shows && view->Overlaps(gameObject().transform().DrawnPosition(view->centre.x), m_CullRadius));
     }
 
     void Describe(Fields& fields) override;
