@@ -19,6 +19,7 @@ namespace platform {
 
 class Sprite;
 class SpriteRenderer;
+class TypeRegistry;
 class Tintable;
 
 /// Where a curve is at one time: between keys a and b, f of the way from a.
@@ -235,6 +236,9 @@ private:
     void Invoke(const AnimatorController& c, const AnimationEvent& event,
                 const std::shared_ptr<Object::Life>& life);
     void ReportEvent(const AnimatorController& c, const AnimationEvent& event, const std::string& problem);
+    /// The operation by which a component of this kind takes the event, or none; found once per kind.
+    static const OperationInfo* TakerOf(const TypeRegistry& registry, const AnimatorController& c,
+                                        const AnimationEvent& event, const Component& component, int arity);
     double Speed(const AnimatorController& c, int state) const;
     double Normalized(const AnimatorController& c, int state, double time) const;
     int FindTransition(const AnimatorController& c, double t0, double t1) const;
@@ -284,6 +288,10 @@ private:
     double m_fadeTime = 0;
     double m_fadeDuration = 0;
     std::uint32_t m_generation = 0;  // counts state entries, so that an event's jump is noticed
+    // The state time of the playing clip's next event, for the entry m_nextEventGeneration counts.
+    std::uint32_t m_nextEventGeneration = 0;
+    bool m_nextEventValid = false;
+    double m_nextEventAt = 0;
     std::uint64_t m_order;
 };
 

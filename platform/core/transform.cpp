@@ -7,13 +7,6 @@
 #include "platform/core/game_object.hpp"
 
 namespace platform {
-namespace {
-
-/// Exactly equal: Vector3's == forgives small differences, and a small move is still a move.
-bool Identical(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
-}  // namespace
-
 Affine2D Affine2D::operator*(const Affine2D& o) const {
     Affine2D r;
     r.a = a * o.a + b * o.c;
@@ -64,25 +57,6 @@ Affine2D Affine2D::Compose(Vector3 position, float rotationDegrees, Vector3 scal
 }
 
 const std::string& Transform::DisplayName() const { return m_gameObject->Name(); }
-
-// A write that changes nothing leaves the version alone, so physics does not teleport a body for it.
-void Transform::SetLocalPosition(Vector3 p) {
-    if (Identical(p, m_localPosition)) return;
-    m_localPosition = p;
-    Touch();
-}
-
-void Transform::SetLocalRotation(float degrees) {
-    if (degrees == m_localRotation) return;
-    m_localRotation = degrees;
-    Touch();
-}
-
-void Transform::SetLocalScale(Vector3 s) {
-    if (Identical(s, m_localScale)) return;
-    m_localScale = s;
-    Touch();
-}
 
 // The same sums, in the same order, as asking each parent afresh would make, so a cached answer is
 // the fresh one to the bit.

@@ -33,12 +33,26 @@ public:
     GameObject& gameObject() const { return *m_gameObject; }
     const std::string& DisplayName() const override;
 
+    // A write that changes nothing leaves the version alone, so physics does not teleport a body for it.
+    // Inline: the animators write dozens a frame.
     Vector3 LocalPosition() const { return m_localPosition; }
-    void SetLocalPosition(Vector3 p);
+    void SetLocalPosition(Vector3 p) {
+        if (Identical(p, m_localPosition)) return;
+        m_localPosition = p;
+        Touch();
+    }
     float LocalRotation() const { return m_localRotation; }
-    void SetLocalRotation(float degrees);
+    void SetLocalRotation(float degrees) {
+        if (degrees == m_localRotation) return;
+        m_localRotation = degrees;
+        Touch();
+    }
     Vector3 LocalScale() const { return m_localScale; }
-    void SetLocalScale(Vector3 s);
+    void SetLocalScale(Vector3 s) {
+        if (Identical(s, m_localScale)) return;
+        m_localScale = s;
+        Touch();
+    }
 
     Vector3 Position() const {
         const Affine2D& m = World().matrix;
@@ -115,6 +129,8 @@ private:
         bool trails = false;        // this transform or one above it trails the camera
     };
 
+    /// Exactly equal: Vector3's == forgives small differences, and a small move is still a move.
+    static bool Identical(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
     const WorldState& World() const {
         if (m_stale) Refresh();
         return m_world;
