@@ -8,6 +8,7 @@
 #include "platform/reflect/loader.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/render/render_service.hpp"
 
 namespace platform {
 namespace {
@@ -39,8 +40,15 @@ void AnimationService::AfterLateUpdate() {
     // A step's own clock advance takes the time in this form.
     const double scaledStep = std::max(0.0f, scaled);
     const double unscaledStep = std::max(0.0f, unscaled);
-    // After LateUpdate the camera has made this frame's move: what it shows now is what is drawn.
-    const std::optional<AnimatorView> view = MainView();
+    // After LateUpdate the camera has made this frame's move: what it shows now is what is drawn. A frame
+    // the renderer will not draw shows nothing, so poses that only show wait for one that is drawn.
+    if (!m_lookedForRenderer) {
+        const Engine* engine = Engine::Current();
+        m_renderer = engine ? engine->GetService<RenderService>() : nullptr;
+        m_lookedForRenderer = true;
+    }
+    const std::optional<AnimatorView> view =
+        !m_renderer || m_renderer->DrawsThisFrame() ? MainView() : std::optional(AnimatorView::Nothing());
     const AnimatorView* shown = view ? &*view : nullptr;
     for (const Animator::Listed& entry : m_pass) {
         Animator* animator = entry.animator;
@@ -51,8 +59,9 @@ void AnimationService::AfterLateUpdate() {
                     return l.animator == animator && l.order == entry.order;
                 }) == live.end())
                 continue;
+            if (!animator->IsActiveAndEnabled()) continue;
         }
-        if (!animator->IsActiveAndEnabled()) continue;
+        // While none has left the list, every one of the pass is still listed: enabled, on an active object.
         if (animator->Doze(scaledStep, unscaledStep, shown)) continue;
         const AnimatorController* controller = animator->Controller();
         if (!controller) continue;

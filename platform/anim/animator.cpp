@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <sstream>
 
@@ -548,6 +549,9 @@ void Animator::FireEvents(const AnimatorController& c, const AnimationClip& clip
                           double t1, bool fromStart, HeldLife& life) {
     if (clip.events.empty()) return;
     const std::uint32_t generation = m_generation;
+    // A frame that ends before the next event of the state's clip fires nothing: one comparison.
+    if (!fromStart && m_nextEventValid && m_nextEventGeneration == generation && t1 < m_nextEventAt) return;
+    m_nextEventValid = false;
     const double length = clip.length;
     long long first = 0;
     long long last = 0;
@@ -572,6 +576,30 @@ void Animator::FireEvents(const AnimatorController& c, const AnimationClip& clip
             if (!life->alive || m_generation != generation || m_Controller.Get() != &c) return;
         }
     }
+    // The first event after t1, as the scan of a later frame, which starts at t1's pass, would find it.
+    // Time only goes on within a state entry, so every frame until then fires nothing.
+    if (loop && length > 0) {
+        for (long long pass = last; pass <= last + 1 && !m_nextEventValid; ++pass) {
+            for (const AnimationEvent& e : clip.events) {
+                const double at = static_cast<double>(pass) * length + e.time;
+                if (at > t1) {
+                    m_nextEventAt = at;
+                    m_nextEventValid = true;
+                    break;
+                }
+            }
+        }
+    } else {
+        m_nextEventAt = std::numeric_limits<double>::infinity();
+        for (const AnimationEvent& e : clip.events) {
+            if (e.time > t1) {
+                m_nextEventAt = e.time;
+                break;
+            }
+        }
+        m_nextEventValid = true;
+    }
+    m_nextEventGeneration = generation;
 }
 
 void Animator::Invoke(const AnimatorController& c, const AnimationEvent& event,
@@ -584,11 +612,7 @@ void Animator::Invoke(const AnimatorController& c, const AnimationEvent& event,
     // Indexing: an operation may add components to the object.
     for (std::size_t i = 0; i < owner.Components().size(); ++i) {
         Component& component = *owner.Components()[i];
-        const TypeInfo* info = registry.FindFor(component);
-        if (!info) continue;
-        // The one of the argument's count first, as the registry's own Invoke picks it.
-        const OperationInfo* op = info->FindOperation(event.operation, static_cast<int>(args.size()));
-        if (!op) op = info->FindOperation(event.operation);
+        const OperationInfo* op = TakerOf(registry, c, event, component, static_cast<int>(args.size()));
         if (!op) continue;
         found = true;
         std::string error;
@@ -597,6 +621,30 @@ void Animator::Invoke(const AnimatorController& c, const AnimationEvent& event,
     }
     if (!found)
         ReportEvent(c, event, "no component of '" + owner.Name() + "' has the operation " + event.operation);
+}
+
+const OperationInfo* Animator::TakerOf(const TypeRegistry& registry, const AnimatorController& c,
+                                       const AnimationEvent& event, const Component& component, int arity) {
+    AnimationEventTakers& takers = c.TakersOf(event.id);
+    const std::type_info& type = typeid(component);
+    for (std::uint8_t k = 0; k < takers.count; ++k) {
+        const AnimationEventTakers::Taker& taker = takers.kinds[k];
+        if (*taker.type == type) return taker.takes ? &taker.operation : nullptr;
+    }
+    const TypeInfo* info = registry.FindFor(component);
+    if (!info) return nullptr;  // not known yet: asked again, in case it is registered later
+    // The one of the argument's count first, as the registry's own Invoke picks it.
+    const OperationInfo* op = info->FindOperation(event.operation, arity);
+    if (!op) op = info->FindOperation(event.operation);
+    // An event's argument is fixed, so its count is too: the kind's answer holds for good.
+    if (takers.count < takers.kinds.size()) {
+        AnimationEventTakers::Taker& taker = takers.kinds[takers.count++];
+        taker.type = &type;
+        taker.takes = op != nullptr;
+        if (op) taker.operation = *op;
+        return op ? &taker.operation : nullptr;
+    }
+    return op;
 }
 
 void Animator::ReportEvent(const AnimatorController& c, const AnimationEvent& event,

@@ -19,6 +19,7 @@ namespace platform {
 
 class Sprite;
 class SpriteRenderer;
+class TypeRegistry;
 class Tintable;
 
 /// Where a curve is at one time: between keys a and b, f of the way from a.
@@ -62,8 +63,11 @@ struct FieldTraits<AnimatorCulling> {
 
 /// What the main camera shows this frame, as a box about its centre that holds it at any camera turn.
 struct AnimatorView {
-    Vector2 centre;
+    Vector2 centre;  // the camera's position
     Vector2 half;  // half the width and height
+    bool shows = true;  // false: nothing is drawn this frame
+    /// The view of a frame that is not drawn.
+    static AnimatorView Nothing() { return {{0, 0}, {0, 0}, false}; }
     bool Overlaps(Vector3 at, float radius) const {
         return std::fabs(at.x - centre.x) <= half.x + radius && std::fabs(at.y - centre.y) <= half.y + radius;
     }
@@ -125,10 +129,11 @@ public:
     /// How far from its object, in world units, the pictures this animator moves may reach.
     float CullRadius() const { return m_CullRadius; }
     void SetCullRadius(float radius) { m_CullRadius = std::max(0.0f, radius); }
-    /// Whether this frame's pose would be written with the camera showing `view` (none: no camera).
+    /// Whether this frame's pose would be written with the camera showing `view` (none: no camera). The
+    /// object counts where it is drawn, scenery trailing the camera included.
     bool Poses(const AnimatorView* view) const {
         return m_CullingMode == AnimatorCulling::AlwaysAnimate || !view ||
-               view->Overlaps(gameObject().transform().Position(), m_CullRadius);
+               (view->shows && view->Overlaps(gameObject().transform().DrawnPosition(view->centre.x), m_CullRadius));
     }
 
     void Describe(Fields& fields) override;
@@ -231,6 +236,9 @@ private:
     void Invoke(const AnimatorController& c, const AnimationEvent& event,
                 const std::shared_ptr<Object::Life>& life);
     void ReportEvent(const AnimatorController& c, const AnimationEvent& event, const std::string& problem);
+    /// The operation by which a component of this kind takes the event, or none; found once per kind.
+    static const OperationInfo* TakerOf(const TypeRegistry& registry, const AnimatorController& c,
+                                        const AnimationEvent& event, const Component& component, int arity);
     double Speed(const AnimatorController& c, int state) const;
     double Normalized(const AnimatorController& c, int state, double time) const;
     int FindTransition(const AnimatorController& c, double t0, double t1) const;
@@ -280,6 +288,10 @@ private:
     double m_fadeTime = 0;
     double m_fadeDuration = 0;
     std::uint32_t m_generation = 0;  // counts state entries, so that an event's jump is noticed
+    // The state time of the playing clip's next event, for the entry m_nextEventGeneration counts.
+    std::uint32_t m_nextEventGeneration = 0;
+    bool m_nextEventValid = false;
+    double m_nextEventAt = 0;
     std::uint64_t m_order;
 };
 

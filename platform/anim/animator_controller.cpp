@@ -573,6 +573,7 @@ private:
             out.argument = VariantFromJson(a);
         }
         out.id = m_c.m_eventCount++;
+        m_c.m_takers.emplace_back();
         return out;
     }
 

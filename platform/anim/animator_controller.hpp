@@ -89,9 +89,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/object.hpp"
+#include "platform/reflect/fields.hpp"
 #include "platform/reflect/variant.hpp"
 
 namespace platform {
@@ -171,6 +173,20 @@ struct AnimationEvent {
     int id = 0;  // unique within the controller
 };
 
+/// How the kinds of component met so far take one event, so that a footstep costs a glance rather than
+/// a lookup of the class and a search of its operations by name for every component of the object.
+struct AnimationEventTakers {
+    /// One kind's operation, copied (it names code, which a later registration of the same class does
+    /// not move), or none.
+    struct Taker {
+        const std::type_info* type = nullptr;
+        bool takes = false;
+        OperationInfo operation{};
+    };
+    std::array<Taker, 12> kinds{};
+    std::uint8_t count = 0;
+};
+
 struct AnimationClip {
     std::string name;
     float length = 0;
@@ -230,6 +246,8 @@ public:
     const std::vector<AnimationClip>& Clips() const { return m_clips; }
     const std::vector<AnimatedBinding>& Bindings() const { return m_bindings; }
     int EventCount() const { return m_eventCount; }
+    /// What the animators have learnt of who takes the event with this id (see AnimationEvent::id).
+    AnimationEventTakers& TakersOf(int eventId) const { return m_takers[static_cast<std::size_t>(eventId)]; }
 
     /// Loads the sprites the clips name into `scene` if that has not been done there yet.
     void ResolveSprites(Scene& scene) const;
@@ -263,6 +281,7 @@ private:
     }
     std::array<std::int16_t, kParameterSlots> m_parameterSlots{};  // index + 1, 0: none
     int SearchParameter(std::string_view name) const;
+    mutable std::vector<AnimationEventTakers> m_takers;  // by event id
     mutable std::vector<SpriteSlot> m_sprites;
     mutable const Scene* m_spriteScene = nullptr;
 };

@@ -7,13 +7,6 @@
 #include "platform/core/game_object.hpp"
 
 namespace platform {
-namespace {
-
-/// Exactly equal: Vector3's == forgives small differences, and a small move is still a move.
-bool Identical(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
-}  // namespace
-
 Affine2D Affine2D::operator*(const Affine2D& o) const {
     Affine2D r;
     r.a = a * o.a + b * o.c;
@@ -65,25 +58,6 @@ Affine2D Affine2D::Compose(Vector3 position, float rotationDegrees, Vector3 scal
 
 const std::string& Transform::DisplayName() const { return m_gameObject->Name(); }
 
-// A write that changes nothing leaves the version alone, so physics does not teleport a body for it.
-void Transform::SetLocalPosition(Vector3 p) {
-    if (Identical(p, m_localPosition)) return;
-    m_localPosition = p;
-    Touch();
-}
-
-void Transform::SetLocalRotation(float degrees) {
-    if (degrees == m_localRotation) return;
-    m_localRotation = degrees;
-    Touch();
-}
-
-void Transform::SetLocalScale(Vector3 s) {
-    if (Identical(s, m_localScale)) return;
-    m_localScale = s;
-    Touch();
-}
-
 // The same sums, in the same order, as asking each parent afresh would make, so a cached answer is
 // the fresh one to the bit.
 void Transform::Refresh() const {
@@ -94,10 +68,34 @@ void Transform::Refresh() const {
         m_world.rotation = m_localRotation + up.rotation;
         m_world.scale = {up.scale.x * m_localScale.x, up.scale.y * m_localScale.y, up.scale.z * m_localScale.z};
         m_world.version = m_version + up.version;
+        m_world.trails = m_trail || up.trails;
     } else {
-        m_world = {local, m_localRotation, m_localScale, m_version};
+        m_world = {local, m_localRotation, m_localScale, m_version, m_trail};
     }
     m_stale = false;
+}
+
+// Only what the drawing makes of this transform and those under it changes: the version stays.
+void Transform::SetCameraTrail(float factor, float lead) {
+    if (m_trail && m_trailFactor == factor && m_trailLead == lead) return;
+    m_trail = true;
+    m_trailFactor = factor;
+    m_trailLead = lead;
+    MarkStale();  // worked out again, children included, to know they trail
+}
+
+void Transform::ClearCameraTrail() {
+    if (!m_trail) return;
+    m_trail = false;
+    MarkStale();
+}
+
+// As Refresh with the trail's local x in place of the own one, from the drawn parent down.
+Affine2D Transform::TrailedToWorld(float cameraX) const {
+    Vector3 local = m_localPosition;
+    if (m_trail) local.x = TrailX(m_trailFactor, m_trailLead, cameraX, m_parent ? m_parent->Position().x : 0.0f);
+    const Affine2D own = Affine2D::Compose(local, m_localRotation, m_localScale);
+    return m_parent ? m_parent->DrawnToWorld(cameraX) * own : own;
 }
 
 void Transform::SetPosition(Vector3 world) {

@@ -33,12 +33,26 @@ public:
     GameObject& gameObject() const { return *m_gameObject; }
     const std::string& DisplayName() const override;
 
+    // A write that changes nothing leaves the version alone, so physics does not teleport a body for it.
+    // Inline: the animators write dozens a frame.
     Vector3 LocalPosition() const { return m_localPosition; }
-    void SetLocalPosition(Vector3 p);
+    void SetLocalPosition(Vector3 p) {
+        if (Identical(p, m_localPosition)) return;
+        m_localPosition = p;
+        Touch();
+    }
     float LocalRotation() const { return m_localRotation; }
-    void SetLocalRotation(float degrees);
+    void SetLocalRotation(float degrees) {
+        if (degrees == m_localRotation) return;
+        m_localRotation = degrees;
+        Touch();
+    }
     Vector3 LocalScale() const { return m_localScale; }
-    void SetLocalScale(Vector3 s);
+    void SetLocalScale(Vector3 s) {
+        if (Identical(s, m_localScale)) return;
+        m_localScale = s;
+        Touch();
+    }
 
     Vector3 Position() const {
         const Affine2D& m = World().matrix;
@@ -66,6 +80,29 @@ public:
     Transform* Find(std::string_view path) const;
     bool IsChildOf(const Transform& ancestor) const;
 
+    /// Drawn trailing the camera (parallax): while set, the drawing puts this transform's local x at
+    /// TrailX(factor, lead, camera x, the parent's world x) instead of its own, so far scenery moves with
+    /// a share of the camera's travel without a write a frame. Nothing else sees it: the transform's own
+    /// position, version and world matrix stay as they are.
+    void SetCameraTrail(float factor, float lead);
+    void ClearCameraTrail();
+    bool HasCameraTrail() const { return m_trail; }
+    /// The local x a trail gives for the camera at cameraX and the parent at anchorX.
+    static float TrailX(float factor, float lead, float cameraX, float anchorX) {
+        return factor * (cameraX - anchorX) - lead;
+    }
+    /// Where the drawing puts this transform with the camera at cameraX: LocalToWorld, with the trail
+    /// of this transform or of one above it applied, worked out by the very sums a transform whose local
+    /// x had been written would make.
+    Affine2D DrawnToWorld(float cameraX) const {
+        const WorldState& w = World();
+        return w.trails ? TrailedToWorld(cameraX) : w.matrix;
+    }
+    Vector3 DrawnPosition(float cameraX) const {
+        const Affine2D m = DrawnToWorld(cameraX);
+        return {m.tx, m.ty, m.tz};
+    }
+
     /// Counts every change of this transform or of one above it; physics uses it to notice moves.
     std::uint64_t Version() const { return World().version; }
 
@@ -89,13 +126,17 @@ private:
         float rotation = 0;
         Vector3 scale = Vector3::One();
         std::uint64_t version = 0;  // this transform's count of changes plus those above it
+        bool trails = false;        // this transform or one above it trails the camera
     };
 
+    /// Exactly equal: Vector3's == forgives small differences, and a small move is still a move.
+    static bool Identical(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
     const WorldState& World() const {
         if (m_stale) Refresh();
         return m_world;
     }
     void Refresh() const;
+    Affine2D TrailedToWorld(float cameraX) const;
     void Touch() {
         ++m_version;
         if (m_watched) s_recentPoses[s_watchedPoses++ % kRecentPoses] = this;
@@ -119,6 +160,9 @@ private:
     mutable WorldState m_world;
     mutable bool m_stale = true;
     mutable bool m_watched = false;
+    bool m_trail = false;
+    float m_trailFactor = 0;
+    float m_trailLead = 0;
     static inline thread_local std::uint64_t s_watchedPoses = 0;
     static inline thread_local std::uint64_t s_watchedChildren = 0;
     static inline thread_local const Transform* s_recentPoses[kRecentPoses] = {};

@@ -296,7 +296,7 @@ void RenderService::Render() {
     m_triangles = 0;
     m_picturesDrawn = 0;
     m_opaqueQuads = 0;
-    if (m_options.headless && !m_options.drawEveryFrame && !ScreenshotDue()) {
+    if (!DrawsThisFrame()) {
         if (Camera* camera = Camera::Main(); camera && !area.Empty())
             camera->SetPixelSize({static_cast<float>(area.w), static_cast<float>(area.h)});
         return;
@@ -375,6 +375,10 @@ void RenderService::Flush() {
         m_triangles += static_cast<std::size_t>(run.indexCount) / 3;
     }
     m_batch.Clear();
+}
+
+bool RenderService::DrawsThisFrame() const {
+    return m_target->IsOpen() && (!m_options.headless || m_options.drawEveryFrame || ScreenshotDue());
 }
 
 bool RenderService::ScreenshotDue() const {

@@ -113,6 +113,9 @@ public:
     void Shutdown() override;
 
     bool Headless() const { return m_options.headless; }
+    /// Whether this frame's Render will draw the world: always with a window; headless only when asked
+    /// to draw every frame or for the screenshot's frame. What only shows need not be worked out otherwise.
+    bool DrawsThisFrame() const;
     const std::string& RendererName() const;
     bool VSync() const;
 

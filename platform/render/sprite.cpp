@@ -8,6 +8,7 @@
 
 #include "platform/reflect/content_file.hpp"
 #include "platform/reflect/fields.hpp"
+#include "platform/render/camera.hpp"
 #include "platform/render/render_service.hpp"
 
 namespace platform {
@@ -70,7 +71,7 @@ void DrawSpriteTriangles(RenderContext& context, const Sprite& sprite, const Aff
 void SpriteRenderer::Draw(RenderContext& context) {
     const Sprite* sprite = m_Sprite.Get();
     if (!sprite) return;
-    const Affine2D toWorld = transform().LocalToWorld();
+    const Affine2D toWorld = transform().DrawnToWorld(context.ViewCamera().transform().Position().x);
     const float area = std::fabs(toWorld.a * toWorld.d - toWorld.b * toWorld.c);
     if (!(area > 0)) return;  // scaled flat: nothing to see
     const Vector2 axes{std::hypot(toWorld.a, toWorld.c), std::hypot(toWorld.b, toWorld.d)};

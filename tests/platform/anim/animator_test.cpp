@@ -17,8 +17,10 @@
 #include "platform/reflect/loader.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/render/render_service.hpp"
 #include "platform/render/sprite.hpp"
 #include "platform/render/tintable.hpp"
+#include "support/temp_dir.hpp"
 
 namespace platform {
 namespace {
@@ -423,6 +425,23 @@ TEST_F(AnimatorTest, EventsFireOncePerPassAtTheirTimeWithTheirArgumentOnEveryCom
     EXPECT_EQ(second->calls, expected);
 }
 
+// Who takes an event is learnt per kind of component and shared through the controller: what one
+// animator's object lacks, or gains later, is its own.
+TEST_F(AnimatorTest, AnimatorsSharingAControllerCallWhatTheirOwnObjectHasNow) {
+    LogCapture log;
+    Animator* a = Rig("events.json", "A");
+    auto* probe = a->gameObject().AddComponent<EventProbe>();
+    Animator* b = Rig("events.json", "B");
+    b->gameObject().AddComponent<TintProbe>();
+    Frames(4);
+    EXPECT_EQ(log.Count("no component of 'B' has the operation Say"), 1);
+    auto* late = b->gameObject().AddComponent<EventProbe>();
+    Frames(4);
+    const std::vector<std::string> later = {"5 Count 7", "6 Ping", "7 Flag true", "7 Say start"};
+    EXPECT_EQ(late->calls, later) << "a component added later takes the events from then on";
+    EXPECT_EQ(probe->calls.size(), 9u);
+}
+
 TEST_F(AnimatorTest, AFrameSpanningSeveralPassesFiresEachPassOfEachEvent) {
     Animator* a = Rig("events.json");
     auto* probe = a->gameObject().AddComponent<EventProbe>();
@@ -752,6 +771,37 @@ TEST_F(AnimatorTest, ACulledAnimatorPosesWhileItsObjectGrownByItsRadiusOverlapsT
     a->transform().SetLocalRotation(33);
     Frames(2);
     EXPECT_NE(a->transform().LocalRotation(), 33) << "without a camera nothing is culled";
+}
+
+// A frame the renderer does not draw shows nothing: a culled animator in view poses only in the drawn
+// frames, and there exactly as one posed in every frame.
+TEST_F(AnimatorTest, ACulledAnimatorPosesOnlyInTheFramesTheRendererDraws) {
+    const test::TempDir dir("culled-drawn");
+    RenderService::Options options;
+    options.headless = true;
+    options.width = 320;
+    options.height = 180;
+    options.drawEveryFrame = false;
+    options.screenshotPath = dir / "shot.png";
+    options.screenshotFrame = Time::FrameCount() + 3;  // the count moves as a frame begins: the fourth below
+    std::string error;
+    auto render = RenderService::Create(options, error);
+    ASSERT_TRUE(render) << error;
+    engine.AddService(std::move(render));
+    MainCamera(scene(), 0, 0);
+    auto [shown, culled] = ShownAndCulled("cull.json");
+    for (Animator* a : {shown, culled}) a->transform().SetPosition({1, 0, 0});
+
+    Frames(3);
+    EXPECT_FLOAT_EQ(culled->transform().LocalRotation(), 33) << "in view, but nothing was drawn";
+    EXPECT_NE(shown->transform().LocalRotation(), 33);
+    EXPECT_EQ(culled->NormalizedTime(), shown->NormalizedTime()) << "its clock runs all the same";
+    Frames(1);
+    EXPECT_EQ(culled->transform().LocalRotation(), shown->transform().LocalRotation()) << "the drawn frame";
+    const float drawnPose = culled->transform().LocalRotation();
+    Frames(1);
+    EXPECT_EQ(culled->transform().LocalRotation(), drawnPose) << "not drawn again";
+    EXPECT_NE(shown->transform().LocalRotation(), drawnPose);
 }
 
 // Out of view with nothing left to do but keep time, an animator sleeps: whatever could change its
