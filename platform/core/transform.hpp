@@ -9,6 +9,7 @@
 
 #include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
+#include "platform/core/transform_watcher.hpp"
 
 namespace platform {
 
@@ -83,6 +84,7 @@ public:
 
 private:
     friend class Scene;
+    friend class TransformWatcher;
     /// What the hierarchy makes of this transform, worked out when first asked after a change.
     struct WorldState {
         Affine2D matrix;
@@ -106,6 +108,7 @@ private:
     void MarkStale() {
         if (m_stale) return;
         m_stale = true;
+        for (TransformWatcher* w = m_watchers; w; w = w->m_next) w->TransformChanged();
         for (Transform* child : m_children) child->MarkStale();
     }
 
@@ -119,6 +122,7 @@ private:
     mutable WorldState m_world;
     mutable bool m_stale = true;
     mutable bool m_watched = false;
+    mutable TransformWatcher* m_watchers = nullptr;
     static inline thread_local std::uint64_t s_watchedPoses = 0;
     static inline thread_local std::uint64_t s_watchedChildren = 0;
     static inline thread_local const Transform* s_recentPoses[kRecentPoses] = {};
