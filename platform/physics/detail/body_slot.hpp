@@ -38,6 +38,7 @@ struct BodySlot final : TransformWatcher {
     int depth = 0;
     std::uint64_t serial = 0;          // creation order, so that ordering is stable
     std::size_t index = kNoIndex;      // in the world's list of bodies
+    std::size_t moverIndex = kNoIndex; // in the world's list of Rigidbody2Ds' bodies, when it is one
     bool enabled = false;              // the body's own flag, kept here so a step's checks need not visit it
     World* world = nullptr;            // while in a world's list of bodies
     bool queued = false;               // in the world's list of bodies to look at before the next step

@@ -275,6 +275,8 @@ void World::UpdateEnabled(Rigidbody2D& rb) {
         body->SetEnabled(false);
     }
     rb.m_slot.enabled = want;
+    // The list is made again before it is read if the order changed since it was made.
+    if (const std::size_t i = rb.m_slot.moverIndex; i < m_movers.size() && m_movers[i] == &rb.m_slot) m_moverOn[i] = want;
 }
 
 void World::ApplyBodySettings(Rigidbody2D& rb) {
@@ -358,6 +360,7 @@ void World::KeepRoom() {
     KeepRoom(m_slots);
     // Every mover has a slot, and the list is made again in full when the order changes.
     if (m_movers.capacity() < m_slots.capacity()) m_movers.reserve(m_slots.capacity());
+    if (m_moverOn.capacity() < m_slots.capacity()) m_moverOn.reserve(m_slots.capacity());
     KeepRoom(m_touching);
     KeepRoom(m_events);
     KeepRoom(m_delivering);
@@ -933,17 +936,22 @@ void World::OrderSlots() {
         return x->depth != y->depth ? x->depth < y->depth : x->serial < y->serial;
     });
     m_movers.clear();
+    m_moverOn.clear();
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         m_slots[i]->index = i;
-        if (m_slots[i]->rigidbody) m_movers.push_back(m_slots[i]);
+        if (!m_slots[i]->rigidbody) continue;
+        m_slots[i]->moverIndex = m_movers.size();
+        m_movers.push_back(m_slots[i]);
+        m_moverOn.push_back(m_slots[i]->enabled);
     }
     m_orderDirty = false;
 }
 
 void World::AfterStep() {
     if (m_orderDirty) OrderSlots();
-    for (BodySlot* slot : m_movers) {
-        if (!slot->enabled) continue;
+    for (std::size_t i = 0; i < m_movers.size(); ++i) {
+        if (!m_moverOn[i]) continue;
+        BodySlot* slot = m_movers[i];
         const b2Body* body = slot->body;
         if (!Moving(body)) continue;
         Transform& t = *slot->transform;

@@ -198,6 +198,9 @@ private:
     /// The Rigidbody2Ds' slots in the order of m_slots: a collider's own body is static and never moves by
     /// itself, so the poses written back after a step are theirs alone.
     std::vector<BodySlot*> m_movers;
+    /// Beside m_movers (same index), whether each is switched on: a switched-off body (a ragdoll's bone
+    /// while its character runs) is passed over without a visit to its slot.
+    std::vector<bool> m_moverOn;
     std::vector<Collider2D*> m_colliders;
     /// What every step checks of each collider, beside m_colliders (same index), packed together so the
     /// check does not visit every collider's own object: most are attached, on their body's object and
