@@ -30,6 +30,20 @@
 
 namespace bench {
 
+/// The bodies a world steps, for telling that the floor has no more of them than the game.
+struct Census {
+    int bodies = 0;   // in Box2D's list, which every step walks several times
+    int enabled = 0;  // in the simulation
+};
+inline Census CensusOf(b2World& world) {
+    Census c;
+    for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
+        ++c.bodies;
+        c.enabled += b->IsEnabled();
+    }
+    return c;
+}
+
 class BareWorld {
 public:
     /// Copies `game`, which it only reads (Box2D names a joint's bodies only to a caller that may change
@@ -98,6 +112,7 @@ public:
             m_world.Step(step.dt, 8, 3);
         }
     }
+    Census CensusNow() { return CensusOf(m_world); }
     std::size_t Steps() const { return m_steps.size(); }
     std::size_t Moves() const { return m_moves.size(); }
 
@@ -182,13 +197,17 @@ struct Batch {
     std::size_t steps = 0;  // the game's, and so the bare copy's
     std::size_t moves = 0;  // teleports and velocities replayed on the copy
     bool runnerFound = false;
+    Census game, bare;
 };
 
+/// With `timeBox2d`, the game's own b2World::Step is timed too, and the frames pay for the clock reads:
+/// such a batch tells the library's share, the others the frame.
 template <class Frames>
-Batch TimeBatch(platform::physics_detail::World& world, b2Vec2 runnerAt, Frames&& frames) {
+Batch TimeBatch(platform::physics_detail::World& world, b2Vec2 runnerAt, bool timeBox2d, Frames&& frames) {
     using Clock = std::chrono::steady_clock;
     BareWorld bare(world.Box2DWorld(), runnerAt);
     platform::physics_detail::MotionLog log;
+    log.timeBox2d = timeBox2d;
     if (bare.GameRunner()) log.watched.push_back(bare.GameRunner());
     // Room enough that recording does not allocate while the game is timed.
     log.steps.reserve(1024);
@@ -199,11 +218,12 @@ Batch TimeBatch(platform::physics_detail::World& world, b2Vec2 runnerAt, Frames&
     const auto t1 = Clock::now();
     world.RecordMotion(nullptr);
     bare.Script(log);
+    const Census gameCensus = CensusOf(world.Box2DWorld());
     const auto t2 = Clock::now();
     bare.Play();
     const auto t3 = Clock::now();
     return {std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t3 - t2).count(),
-            log.box2dSeconds, bare.Steps(), bare.Moves(), bare.GameRunner() != nullptr};
+            log.box2dSeconds, bare.Steps(), bare.Moves(), bare.GameRunner() != nullptr, gameCensus, bare.CensusNow()};
 }
 
 }  // namespace bench

@@ -61,24 +61,32 @@ double Median(std::vector<double> v) {
 void BM_GameFrameAgainstBareWorldStep(benchmark::State& state) {
     Game g(false);
     const Tolvane::Characters::Character* runner = g.game->MainCharacter();
-    std::vector<double> frames, steps, ratios, moves, box2d;
+    std::vector<double> frames, steps, ratios, moves, box2d, gameBodies, bareBodies;
+    bool timeBox2d = true;
     for (auto _ : state) {
         constexpr int kBatch = 100;
+        // Every other batch times the library's own step; the frames are timed in the others.
+        timeBox2d = !timeBox2d;
         // A restart moves the runner's body at the next step: the copy is made once it stands there.
         if (g.KeepRunning())
             for (int i = 0; i < 10; ++i) g.engine.RunFrame();
         const platform::Vector3 at = runner->transform().Position();
         // The copy is made again before every batch: the generator adds and removes pieces.
-        const bench::Batch batch = bench::TimeBatch(*platform::Physics2DService::Current()->GetWorld(), {at.x, at.y},
+        const bench::Batch batch = bench::TimeBatch(*platform::Physics2DService::Current()->GetWorld(), {at.x, at.y}, timeBox2d,
                                                     [&] { for (int i = 0; i < kBatch; ++i) g.engine.RunFrame(); });
         if (!batch.runnerFound) return state.SkipWithError("the runner's body was not found in the game's world");
         // A batch with a death also steps the ragdoll, which the copy does not have: left out.
         if (runner->IsDead() || batch.steps == 0) continue;
+        if (timeBox2d) {
+            box2d.push_back(batch.gameBox2dSeconds / static_cast<double>(batch.steps));
+            continue;
+        }
         frames.push_back(batch.gameSeconds / kBatch);
         steps.push_back(batch.bareSeconds / static_cast<double>(batch.steps));
         ratios.push_back(frames.back() / steps.back());
         moves.push_back(static_cast<double>(batch.moves) / static_cast<double>(batch.steps));
-        box2d.push_back(batch.gameBox2dSeconds / static_cast<double>(batch.steps));
+        gameBodies.push_back(batch.game.bodies);
+        bareBodies.push_back(batch.bare.bodies);
     }
     if (frames.empty()) {
         state.SkipWithError("the runner died in every batch");
@@ -93,6 +101,10 @@ void BM_GameFrameAgainstBareWorldStep(benchmark::State& state) {
     state.counters["moves_per_step"] = Median(moves);
     // The game's own b2World::Step, set against the copy's: what our layer adds inside the library's step.
     state.counters["game_box2d_step_us"] = Median(box2d) * 1e6;
+    // Box2D's list of bodies as each batch ends: the game's holds switched-off ones (the ragdoll) and the
+    // pieces placed during the batch, which the copy has not.
+    state.counters["game_bodies"] = Median(gameBodies);
+    state.counters["bare_bodies"] = Median(bareBodies);
 }
 BENCHMARK(BM_GameFrameAgainstBareWorldStep)->Iterations(100)->Unit(benchmark::kMillisecond);
 

@@ -151,21 +151,29 @@ BENCHMARK(BM_InstantiateLargestPiece)->Iterations(200)->Unit(benchmark::kMicrose
 void BM_AutoplayFrameAgainstBareStep(benchmark::State& state) {
     Game g(true);
     if (!g.generator) return state.SkipWithError("the main scene has no terrain generator");
-    std::vector<double> frames, steps, ratios, moves, box2d;
+    std::vector<double> frames, steps, ratios, moves, box2d, gameBodies, bareBodies;
+    bool timeBox2d = true;
     for (auto _ : state) {
         constexpr int kBatch = 100;
+        // Every other batch times the library's own step; the frames are timed in the others.
+        timeBox2d = !timeBox2d;
         if (g.Runner()->IsDead()) g.NewRun();
         const platform::Vector3 at = g.Runner()->transform().Position();
         // The copy is made again before every batch: the generator adds and removes pieces.
-        const bench::Batch batch = bench::TimeBatch(*platform::Physics2DService::Current()->GetWorld(), {at.x, at.y},
+        const bench::Batch batch = bench::TimeBatch(*platform::Physics2DService::Current()->GetWorld(), {at.x, at.y}, timeBox2d,
                                                     [&] { for (int i = 0; i < kBatch; ++i) g.engine.RunFrame(); });
         if (!batch.runnerFound) return state.SkipWithError("the runner's body was not found in the game's world");
         if (g.Runner()->IsDead() || batch.steps == 0) continue;  // a death steps a ragdoll the copy does not have
+        if (timeBox2d) {
+            box2d.push_back(batch.gameBox2dSeconds / static_cast<double>(batch.steps));
+            continue;
+        }
         frames.push_back(batch.gameSeconds / kBatch);
         steps.push_back(batch.bareSeconds / static_cast<double>(batch.steps));
         ratios.push_back(frames.back() / steps.back());
         moves.push_back(static_cast<double>(batch.moves) / static_cast<double>(batch.steps));
-        box2d.push_back(batch.gameBox2dSeconds / static_cast<double>(batch.steps));
+        gameBodies.push_back(batch.game.bodies);
+        bareBodies.push_back(batch.bare.bodies);
     }
     state.counters["game_frame_us"] = Median(frames) * 1e6;
     state.counters["frames_per_s"] = frames.empty() ? 0 : 1 / Median(frames);
@@ -176,6 +184,10 @@ void BM_AutoplayFrameAgainstBareStep(benchmark::State& state) {
     state.counters["moves_per_step"] = Median(moves);
     // The game's own b2World::Step, set against the copy's: what our layer adds inside the library's step.
     state.counters["game_box2d_step_us"] = Median(box2d) * 1e6;
+    // Box2D's list of bodies as each batch ends: the game's holds switched-off ones (the ragdoll) and the
+    // pieces placed during the batch, which the copy has not.
+    state.counters["game_bodies"] = Median(gameBodies);
+    state.counters["bare_bodies"] = Median(bareBodies);
 }
 BENCHMARK(BM_AutoplayFrameAgainstBareStep)->Iterations(300)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 
 #include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
+#include "platform/core/transform_watcher.hpp"
 
 namespace platform {
 
@@ -120,6 +121,7 @@ public:
 
 private:
     friend class Scene;
+    friend class TransformWatcher;
     /// What the hierarchy makes of this transform, worked out when first asked after a change.
     struct WorldState {
         Affine2D matrix;
@@ -147,6 +149,7 @@ private:
     void MarkStale() {
         if (m_stale) return;
         m_stale = true;
+        for (TransformWatcher* w = m_watchers; w; w = w->m_next) w->TransformChanged();
         for (Transform* child : m_children) child->MarkStale();
     }
 
@@ -163,6 +166,7 @@ private:
     bool m_trail = false;
     float m_trailFactor = 0;
     float m_trailLead = 0;
+    mutable TransformWatcher* m_watchers = nullptr;
     static inline thread_local std::uint64_t s_watchedPoses = 0;
     static inline thread_local std::uint64_t s_watchedChildren = 0;
     static inline thread_local const Transform* s_recentPoses[kRecentPoses] = {};

@@ -91,6 +91,7 @@ private:
     // The fixtures are owned by the world; the list, made with every copy, is recycled.
     std::vector<b2Fixture*, detail::PoolAllocator<b2Fixture*>> m_fixtures;
     std::uint64_t m_seenVersion = 0;                // of a collider on a child of its body's object
+    physics_detail::ColliderMoves m_moves;          // watches that child's transform
     Affine2D m_placement;                           // object-to-body map the shape was built with
     int m_layer = 0;
     bool m_onChild = false;

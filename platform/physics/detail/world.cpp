@@ -96,11 +96,17 @@ World::~World() {
     m_world.SetContactListener(nullptr);
     m_world.SetDestructionListener(nullptr);
     for (BodySlot* s : m_slots) {
+        s->Unwatch();
+        s->world = nullptr;
+        s->queued = false;
         s->body = nullptr;
         s->index = kNoIndex;
         if (s->rigidbody) s->rigidbody->m_world = nullptr;
     }
     for (Collider2D* c : m_colliders) {
+        c->m_moves.Unwatch();
+        c->m_moves.world = nullptr;
+        c->m_moves.queued = false;
         c->m_fixtures.clear();
         c->m_slot = nullptr;
         c->m_attached = nullptr;
@@ -116,14 +122,62 @@ World::~World() {
 
 // ---- Bodies ----
 
+void BodySlot::TransformChanged() {
+    if (world) world->Moved(*this);
+}
+
+void ColliderMoves::TransformChanged() {
+    if (world) world->Moved(*this);
+}
+
+void World::Moved(BodySlot& slot) {
+    if (slot.queued) return;
+    slot.queued = true;
+    m_movedSlots.push_back(&slot);
+}
+
+void World::Moved(ColliderMoves& moves) {
+    if (moves.queued) return;
+    moves.queued = true;
+    m_movedColliders.push_back(&moves);
+}
+
+namespace {
+
+// Each is queued once at most, so lists as long as those they come from never grow while a step runs.
+template <class T, class From>
+void RoomFor(std::vector<T>& queue, std::vector<T>& looking, const std::vector<From>& from) {
+    if (queue.capacity() < from.capacity()) queue.reserve(from.capacity());
+    if (looking.capacity() < from.capacity()) looking.reserve(from.capacity());
+}
+
+template <class T>
+void Unqueue(std::vector<T*>& queue, T& item) {
+    if (!item.queued) return;
+    item.queued = false;
+    if (const auto it = std::find(queue.begin(), queue.end(), &item); it != queue.end()) {
+        *it = queue.back();
+        queue.pop_back();
+    }
+}
+
+}  // namespace
+
 void World::AddSlot(BodySlot& slot) {
     slot.index = m_slots.size();
     slot.serial = m_nextSerial++;
     m_slots.push_back(&slot);
     m_orderDirty = true;
+    RoomFor(m_movedSlots, m_lookingAtSlots, m_slots);
+    // Its version was read as the slot was filled: from here on, the transform tells of any change.
+    slot.world = this;
+    slot.Watch(*slot.transform);
 }
 
 void World::RemoveSlot(BodySlot& slot) {
+    slot.Unwatch();
+    Unqueue(m_movedSlots, slot);
+    slot.world = nullptr;
     if (slot.index == kNoIndex || slot.index >= m_slots.size()) return;
     BodySlot* moved = m_slots.back();
     m_slots[slot.index] = moved;
@@ -221,6 +275,8 @@ void World::UpdateEnabled(Rigidbody2D& rb) {
         body->SetEnabled(false);
     }
     rb.m_slot.enabled = want;
+    // The list is made again before it is read if the order changed since it was made.
+    if (const std::size_t i = rb.m_slot.moverIndex; i < m_movers.size() && m_movers[i] == &rb.m_slot) m_moverOn[i] = want;
 }
 
 void World::ApplyBodySettings(Rigidbody2D& rb) {
@@ -291,6 +347,7 @@ void World::RegisterCollider(Collider2D& c) {
     c.m_index = m_colliders.size();
     m_colliders.push_back(&c);
     m_watch.push_back({&c.gameObject()});
+    RoomFor(m_movedColliders, m_lookingAtColliders, m_colliders);
     // Checked along the way, not once the batch is done: what joins after the last check still fits.
     if (++m_joinedSinceStep % kManyJoined == 0) KeepRoom();
 }
@@ -303,10 +360,13 @@ void World::KeepRoom() {
     KeepRoom(m_slots);
     // Every mover has a slot, and the list is made again in full when the order changes.
     if (m_movers.capacity() < m_slots.capacity()) m_movers.reserve(m_slots.capacity());
+    if (m_moverOn.capacity() < m_slots.capacity()) m_moverOn.reserve(m_slots.capacity());
     KeepRoom(m_touching);
     KeepRoom(m_events);
     KeepRoom(m_delivering);
     KeepRoom(m_scratchColliders);
+    RoomFor(m_movedSlots, m_lookingAtSlots, m_slots);
+    RoomFor(m_movedColliders, m_lookingAtColliders, m_colliders);
 }
 
 void World::UnregisterCollider(Collider2D& c) {
@@ -359,6 +419,11 @@ void World::AttachCollider(Collider2D& c) {
         c.m_slot = &slot;
     }
     c.m_onChild = &c.gameObject() != &c.m_slot->transform->gameObject();
+    if (c.m_onChild) {
+        c.m_moves.collider = &c;
+        c.m_moves.world = this;
+        c.m_moves.Watch(c.transform());  // its version is read below
+    }
     c.m_layer = c.gameObject().Layer();
     if (c.m_index < m_watch.size()) m_watch[c.m_index] = {&c.gameObject(), c.m_layer, true, c.m_onChild};
     FileUnderLayer(c);
@@ -369,6 +434,9 @@ void World::AttachCollider(Collider2D& c) {
 
 void World::DetachCollider(Collider2D& c) {
     if (!c.m_slot) return;
+    c.m_moves.Unwatch();
+    Unqueue(m_movedColliders, c.m_moves);
+    c.m_moves.world = nullptr;
     UnfileFromLayer(c);
     DestroyFixtures(c);
     if (c.m_slot == &c.m_ownSlot) {
@@ -777,6 +845,8 @@ void World::Step(float dt) {
         for (const b2Body* b : m_motion->watched)
             m_motion->moves.push_back({b, false, {}, 0, b->GetLinearVelocity(), b->GetAngularVelocity()});
         m_motion->steps.push_back({dt, m_motion->moves.size()});
+    }
+    if (m_motion && m_motion->timeBox2d) {
         const auto start = std::chrono::steady_clock::now();
         m_world.Step(dt, kVelocityIterations, kPositionIterations);
         m_motion->box2dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -801,21 +871,36 @@ void World::BeforeStep() {
 
     SeeLayerChanges();
     m_scratchColliders.clear();
-    for (std::size_t i = 0; i < m_slots.size(); ++i) {
-        BodySlot& slot = *m_slots[i];
-        if (!slot.enabled) continue;
-        if (slot.transform->Parent() != slot.parent) m_orderDirty = true;
-        if (const auto v = slot.transform->Version(); v != slot.version) Teleport(slot, v);
+    // Only the bodies whose transforms were written to can need a teleport: the others are not visited.
+    if (!m_movedSlots.empty()) {
+        std::swap(m_movedSlots, m_lookingAtSlots);
+        std::sort(m_lookingAtSlots.begin(), m_lookingAtSlots.end(),
+                  [](const BodySlot* x, const BodySlot* y) { return x->index < y->index; });
+        for (BodySlot* s : m_lookingAtSlots) {
+            BodySlot& slot = *s;
+            slot.queued = false;
+            // A switched-off body (a ragdoll's bone while the character runs) is not looked at: left
+            // unread, its transform tells no more changes, and switching the body on teleports it anyway.
+            if (!slot.enabled) continue;
+            if (slot.transform->Parent() != slot.parent) m_orderDirty = true;
+            if (const auto v = slot.transform->Version(); v != slot.version) Teleport(slot, v);
+        }
+        m_lookingAtSlots.clear();
     }
-    for (std::size_t i = 0; i < m_colliders.size(); ++i) {
-        const ColliderWatch& w = m_watch[i];
-        if (!w.attached || !w.onChild) continue;
-        Collider2D& c = *m_colliders[i];
-        const auto v = c.transform().Version();
-        if (v == c.m_seenVersion) continue;
-        c.m_seenVersion = v;
-        if (c.gameObject().GetComponentInParent<Rigidbody2D>() != c.m_attached) m_scratchColliders.push_back(&c);
-        else if (!SamePlacement(PlacementOf(c, *c.m_slot), c.m_placement)) RebuildCollider(c);
+    if (!m_movedColliders.empty()) {
+        std::swap(m_movedColliders, m_lookingAtColliders);
+        std::sort(m_lookingAtColliders.begin(), m_lookingAtColliders.end(),
+                  [](const ColliderMoves* x, const ColliderMoves* y) { return x->collider->m_index < y->collider->m_index; });
+        for (ColliderMoves* moves : m_lookingAtColliders) {
+            moves->queued = false;
+            Collider2D& c = *moves->collider;
+            const auto v = c.transform().Version();
+            if (v == c.m_seenVersion) continue;
+            c.m_seenVersion = v;
+            if (c.gameObject().GetComponentInParent<Rigidbody2D>() != c.m_attached) m_scratchColliders.push_back(&c);
+            else if (!SamePlacement(PlacementOf(c, *c.m_slot), c.m_placement)) RebuildCollider(c);
+        }
+        m_lookingAtColliders.clear();
     }
     // Moving between bodies changes the lists walked above: done last.
     for (std::size_t i = 0; i < m_scratchColliders.size(); ++i) Rehome(*m_scratchColliders[i]);
@@ -826,6 +911,18 @@ void World::BeforeStep() {
         for (std::size_t i = 0; i < m_joints.size(); ++i)
             if (!m_joints[i]->m_joint && m_joints[i]->IsActiveAndEnabled()) CreateJoint(*m_joints[i]);
     }
+}
+
+bool World::WatchesEveryMove() const {
+    // The walk every step once made: whatever it would find moved must be waiting in the queues.
+    for (const BodySlot* s : m_slots)
+        if (s->enabled && !s->queued && s->transform->Version() != s->version) return false;
+    for (std::size_t i = 0; i < m_colliders.size(); ++i) {
+        const Collider2D& c = *m_colliders[i];
+        if (m_watch[i].attached && m_watch[i].onChild && !c.m_moves.queued && c.transform().Version() != c.m_seenVersion)
+            return false;
+    }
+    return true;
 }
 
 void World::OrderSlots() {
@@ -839,17 +936,22 @@ void World::OrderSlots() {
         return x->depth != y->depth ? x->depth < y->depth : x->serial < y->serial;
     });
     m_movers.clear();
+    m_moverOn.clear();
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         m_slots[i]->index = i;
-        if (m_slots[i]->rigidbody) m_movers.push_back(m_slots[i]);
+        if (!m_slots[i]->rigidbody) continue;
+        m_slots[i]->moverIndex = m_movers.size();
+        m_movers.push_back(m_slots[i]);
+        m_moverOn.push_back(m_slots[i]->enabled);
     }
     m_orderDirty = false;
 }
 
 void World::AfterStep() {
     if (m_orderDirty) OrderSlots();
-    for (BodySlot* slot : m_movers) {
-        if (!slot->enabled) continue;
+    for (std::size_t i = 0; i < m_movers.size(); ++i) {
+        if (!m_moverOn[i]) continue;
+        BodySlot* slot = m_movers[i];
         const b2Body* body = slot->body;
         if (!Moving(body)) continue;
         Transform& t = *slot->transform;
@@ -859,8 +961,11 @@ void World::AfterStep() {
         slot->version = t.Version();
     }
     // Colliders on children moved with their bodies: that was not game code.
-    for (std::size_t i = 0; i < m_colliders.size(); ++i)
-        if (m_watch[i].attached && m_watch[i].onChild) m_colliders[i]->m_seenVersion = m_colliders[i]->transform().Version();
+    for (ColliderMoves* moves : m_movedColliders) {
+        moves->queued = false;
+        moves->collider->m_seenVersion = moves->collider->transform().Version();
+    }
+    m_movedColliders.clear();
 
     for (TouchRecord& r : m_touching) {
         if (r.fresh) {

@@ -77,6 +77,8 @@ struct MotionLog {
     std::vector<const b2Body*> watched;
     std::vector<Step> steps;
     std::vector<Move> moves;
+    /// Whether to time b2World::Step itself (two clock reads a step, which the frames timed meanwhile pay).
+    bool timeBox2d = false;
     double box2dSeconds = 0;  // spent inside b2World::Step itself, for setting it against the copy's
 };
 
@@ -97,6 +99,9 @@ public:
     std::int64_t StepCount() const { return m_stepCount; }
     /// Colliders that have woken and not yet gone: no query can list more.
     std::size_t ColliderCount() const { return m_colliders.size(); }
+    /// Whether every body and collider whose transform moved since the world last looked waits to be looked
+    /// at before the next step: what a step would miss if it looked only at those. For tests.
+    bool WatchesEveryMove() const;
     /// The bare Box2D world, for benchmarks that set our layer against it.
     b2World& Box2DWorld() { return m_world; }
     /// Writes down what is done to bodies from now on into `log` (none stops it); kept by the caller.
@@ -137,6 +142,10 @@ public:
     /// More than one fixture: a shape split into pieces. (A chain is one fixture of several children.)
     static bool InPieces(const Collider2D& c) { return c.m_fixtures.size() > 1; }
     bool IsIgnored(const Collider2D& a, const Collider2D& b) const;
+
+    /// From the watchers: a body's or a collider's transform moved.
+    void Moved(BodySlot& slot);
+    void Moved(ColliderMoves& moves);
 
 private:
     // Box2D callbacks. The world is locked in the contact ones: they only record.
@@ -189,6 +198,9 @@ private:
     /// The Rigidbody2Ds' slots in the order of m_slots: a collider's own body is static and never moves by
     /// itself, so the poses written back after a step are theirs alone.
     std::vector<BodySlot*> m_movers;
+    /// Beside m_movers (same index), whether each is switched on: a switched-off body (a ragdoll's bone
+    /// while its character runs) is passed over without a visit to its slot.
+    std::vector<bool> m_moverOn;
     std::vector<Collider2D*> m_colliders;
     /// What every step checks of each collider, beside m_colliders (same index), packed together so the
     /// check does not visit every collider's own object: most are attached, on their body's object and
@@ -203,6 +215,12 @@ private:
     /// Attached colliders by the layer they were filtered with (an unknown layer counts as layer 0).
     std::array<std::vector<Collider2D*>, 32> m_onLayer;
     std::uint64_t m_layerChangesSeen = 0;
+    /// Bodies and colliders on children whose transforms changed since last looked at, in no order; each
+    /// step looks at them in the order of their lists (m_slots, m_colliders), as a walk of the lists would.
+    std::vector<BodySlot*> m_movedSlots;
+    std::vector<ColliderMoves*> m_movedColliders;
+    std::vector<BodySlot*> m_lookingAtSlots;
+    std::vector<ColliderMoves*> m_lookingAtColliders;
     std::vector<FixedJoint2D*> m_joints;
     std::vector<TouchRecord> m_touching;
     std::vector<ContactEvent> m_events;

@@ -148,6 +148,83 @@ TEST_F(Bodies, OnlyBodiesWhoseTransformsWereWrittenAreTeleported) {
     EXPECT_LT(falling->transform().Position().y, 5) << "it fell all along";
 }
 
+// A step looks only at what was written to since the last one; whatever a walk over every body and every
+// collider on a child would have found moved must be among those, whatever the write.
+TEST_F(Bodies, EveryWriteThatMovesABodyOrAChildColliderIsLookedAtBeforeTheStep) {
+    scene().BeginBatch();
+    GameObject* track = scene().CreateObject("Track");
+    GameObject* saw = SawOn(*track);
+    GameObject* spike = scene().CreateObject("Spike", &track->transform());
+    spike->transform().SetLocalPosition({4, 0});
+    spike->AddComponent<BoxCollider2D>();
+    scene().EndBatch();
+    GameObject* runner = Body("Runner", {0, 5}, {1, 1});
+    scene().BeginBatch();
+    GameObject* feet = scene().CreateObject("Feet", &runner->transform());
+    feet->transform().SetLocalPosition({0, -0.6f});
+    feet->AddComponent<BoxCollider2D>()->SetSize({0.5f, 0.2f});
+    scene().EndBatch();
+    GameObject* cart = Body("Cart", {10, 5}, {1, 1});
+    GameObject* wall = Wall("Wall", {-5, 0}, {1, 1});
+    Frames(2);
+
+    physics_detail::World* world = Physics2DService::Current()->GetWorld();
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"nothing written", [] {}},
+        {"a static collider", [&] { wall->transform().SetPosition({-6, 0}); }},
+        {"a parent of a body and of a static collider", [&] { track->transform().SetPosition({-10, 0}); }},
+        {"a parent's turn and scale", [&] {
+             track->transform().SetRotation(15);
+             track->transform().SetLocalScale({2, 2, 1});
+         }},
+        {"a collider on a child, on its body", [&] { feet->transform().SetLocalPosition({0.2f, -0.6f}); }},
+        {"a collider on a child, to another body", [&] { feet->transform().SetParent(&cart->transform()); }},
+        {"a body switched off, moved, then on again", [&] {
+             auto* rb = runner->GetComponent<Rigidbody2D>();
+             rb->SetSimulated(false);
+             runner->transform().SetPosition({3, 8});
+             rb->SetSimulated(true);
+         }},
+        {"a body moved while switched off", [&] {
+             cart->GetComponent<Rigidbody2D>()->SetSimulated(false);
+             cart->transform().SetPosition({12, 6});
+         }},
+        {"and switched on in a later frame", [&] { cart->GetComponent<Rigidbody2D>()->SetSimulated(true); }},
+        {"a body moved, then destroyed in the same frame", [&] {
+             saw->transform().SetPosition({0, -20});
+             Destroy(saw);
+         }},
+        {"a new body under a moved parent", [&] {
+             track->transform().SetPosition({-12, 0});
+             scene().BeginBatch();
+             SawOn(*track);
+             scene().EndBatch();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.write();
+        EXPECT_TRUE(world->WatchesEveryMove()) << "before the step";
+        Frames(1);
+        EXPECT_TRUE(world->WatchesEveryMove()) << "after the frame";
+        for (const GameObject* o : {runner, cart}) {
+            const Rigidbody2D* rb = o->GetComponent<Rigidbody2D>();
+            if (!rb->Simulated()) continue;
+            EXPECT_NEAR(rb->Position().x, o->transform().Position().x, 1e-5) << o->Name();
+            EXPECT_NEAR(rb->Position().y, o->transform().Position().y, 1e-5) << o->Name();
+        }
+    }
+    const Vector3 at = spike->transform().Position();
+    const RaycastHit2D hit = Physics2D::Raycast({at.x, at.y + 5}, {0, -1}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit.collider->gameObject().Name(), "Spike") << "the static collider stands where its parent took it";
+    EXPECT_EQ(feet->GetComponent<BoxCollider2D>()->AttachedRigidbody(), cart->GetComponent<Rigidbody2D>());
+}
+
 TEST_F(Bodies, MovingAParentMovesTheBodiesBelowIt) {
     scene().BeginBatch();
     GameObject* world = scene().CreateObject("Track");
