@@ -1,6 +1,7 @@
 #include "platform/core/scene.hpp"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/core/log.hpp"
 #include "platform/core/time.hpp"
@@ -9,7 +10,8 @@ namespace platform {
 namespace {
 Scene* g_active = nullptr;
 constexpr std::uint64_t kManyMade = 32;  // objects and components: a piece, not a pick-up
-}
+
+}  // namespace
 
 Scene::Scene() = default;
 
@@ -129,6 +131,8 @@ void Scene::KeepRoom() {
     KeepRoom(m_stackScratch);
     KeepRoom(m_freedScratch);
     KeepRoom(m_activeScratch);
+    KeepRoom(m_goneObjects);
+    KeepRoom(m_goneComponents);
     m_routines.KeepRoom();
     // The piece's own copies may have spent the recycled blocks that a chest or a mace set aside
     // for what it spills: fill the pool's classes again now, while the heap may be asked.
@@ -285,12 +289,14 @@ void Scene::DestroyObjectNow(GameObject* root) {
     }
     for (GameObject* o : subtree) {
         o->m_destroyedNow = true;
+        m_goneObjects.push_back(o);
         for (auto& c : o->m_components) Deactivated(c.get());
     }
     for (GameObject* o : subtree) {
         for (auto& c : o->m_components) {
             if (c->m_destroyed) continue;
             c->m_destroyed = true;
+            m_goneComponents.push_back(c.get());
             if (c->m_awake) c->OnDestroy();
         }
     }
@@ -308,6 +314,7 @@ void Scene::DestroyObjectNow(GameObject* root) {
 void Scene::DestroyComponentNow(Component* c, std::vector<std::unique_ptr<Component>>& freed) {
     Deactivated(c);
     c->m_destroyed = true;
+    m_goneComponents.push_back(c);
     if (c->m_awake) c->OnDestroy();
     auto& list = c->gameObject().m_components;
     auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
@@ -318,21 +325,62 @@ void Scene::DestroyComponentNow(Component* c, std::vector<std::unique_ptr<Compon
     m_needsCompact = true;
 }
 
+/// Drops the `gone` things from `list`, both in creation order (by sequence number). Each is found
+/// by a binary search and only the part of the list after the first of them moves up, so that a
+/// frame taking a coin away does not read every component of the scene; when so many went that the
+/// searches would read more than one walk, `isGone` walks the list instead.
+template <class T, class IsGone>
+void Scene::EraseGone(std::vector<T*>& list, const std::vector<T*>& gone, IsGone isGone) {
+    const std::size_t n = list.size();
+    if (gone.empty() || n == 0) return;
+    if (gone.size() * static_cast<std::size_t>(std::bit_width(n)) > n) {
+        std::erase_if(list, isGone);
+        return;
+    }
+    auto before = [](const T* entry, std::uint64_t sequence) { return entry->m_sequence < sequence; };
+    std::size_t write = n, read = 0;  // entries from `read` on are as they were
+    for (const T* g : gone) {
+        const auto at = std::lower_bound(list.begin() + static_cast<std::ptrdiff_t>(read), list.end(), g->m_sequence, before);
+        if (at == list.end() || *at != g) continue;  // not in this list
+        const auto i = static_cast<std::size_t>(at - list.begin());
+        if (write == n) write = i;
+        else write = static_cast<std::size_t>(std::copy(list.begin() + static_cast<std::ptrdiff_t>(read), at,
+                                                        list.begin() + static_cast<std::ptrdiff_t>(write)) - list.begin());
+        read = i + 1;
+    }
+    if (write == n) return;
+    write = static_cast<std::size_t>(std::copy(list.begin() + static_cast<std::ptrdiff_t>(read), list.end(),
+                                               list.begin() + static_cast<std::ptrdiff_t>(write)) - list.begin());
+    list.resize(write);
+}
+
 void Scene::Compact(std::vector<std::unique_ptr<GameObject>>& freedObjects) {
     if (!m_needsCompact) return;
     m_needsCompact = false;
+    auto bySequence = [](const auto* a, const auto* b) { return a->m_sequence < b->m_sequence; };
+    std::sort(m_goneComponents.begin(), m_goneComponents.end(), bySequence);
+    std::sort(m_goneObjects.begin(), m_goneObjects.end(), bySequence);
     auto gone = [](const Component* c) { return c->m_destroyed; };
-    std::erase_if(m_allComponents, gone);
-    std::erase_if(m_updateList, gone);
-    std::erase_if(m_lateUpdateList, gone);
+    EraseGone(m_allComponents, m_goneComponents, gone);
+    EraseGone(m_updateList, m_goneComponents, gone);
+    EraseGone(m_lateUpdateList, m_goneComponents, gone);
     std::erase_if(m_pendingStart, gone);
     std::erase_if(m_pendingWake, gone);
     auto objectGone = [](const GameObject* o) { return o->m_destroyedNow; };
-    std::erase_if(m_objects, objectGone);
-    std::erase_if(m_templates, objectGone);
-    for (auto& o : m_storage)
-        if (o->m_destroyedNow) freedObjects.push_back(std::move(o));
+    EraseGone(m_objects, m_goneObjects, objectGone);
+    EraseGone(m_templates, m_goneObjects, objectGone);
+    // The storage hands the objects over, in creation order as before, before it forgets them.
+    auto from = m_storage.begin();  // what lies before it may have been handed over already
+    for (GameObject* o : m_goneObjects) {
+        const auto at = std::lower_bound(from, m_storage.end(), o->m_sequence,
+                                         [](const auto& p, std::uint64_t sequence) { return p->m_sequence < sequence; });
+        if (at == m_storage.end() || at->get() != o) continue;
+        freedObjects.push_back(std::move(*at));
+        from = at + 1;
+    }
     std::erase(m_storage, nullptr);
+    m_goneComponents.clear();
+    m_goneObjects.clear();
 }
 
 void Scene::ApplicationPause(bool paused) {
