@@ -1,7 +1,8 @@
-// The endless world's costs: one placement step and one removal pass with 30 pieces placed, copying
-// the largest piece, the whole game's headless frame while the bot plays on generated terrain set
-// against a bare Box2D world of the same bodies in the same run, live objects and memory over a long
-// autoplay with new runs, and the heap allocations of frames that place and remove nothing.
+// The endless world's costs: one placement step, one removal pass and one small object destroyed with
+// 30 pieces placed, copying the largest piece, the whole game's headless frame while the bot plays on
+// generated terrain set against a bare Box2D world of the same bodies in the same run, live objects
+// and memory over a long autoplay with new runs, and the heap allocations of frames that place and
+// remove nothing.
 #include <benchmark/benchmark.h>
 
 #include "bench/main_scene.hpp"
@@ -107,6 +108,24 @@ void BM_RemovalPassWith30Pieces(benchmark::State& state) {
     state.counters["pieces"] = static_cast<double>(g.generator->Blocks().size());
 }
 BENCHMARK(BM_RemovalPassWith30Pieces)->Unit(benchmark::kMicrosecond);
+
+/// One small object destroyed (a coin taken, a puff of dust gone) while 30 pieces stand: what letting
+/// go of it from the scene's lists costs, beside the scene's size.
+void BM_DestroyOneObjectWith30Pieces(benchmark::State& state) {
+    Game g(false);
+    if (!g.generator) return state.SkipWithError("the main scene has no terrain generator");
+    PlacePieces(g, 30);
+    platform::Scene& scene = g.engine.GetScene();
+    for (auto _ : state) {
+        state.PauseTiming();
+        platform::GameObject* puff = scene.CreateObject("Puff");
+        platform::Destroy(puff);
+        state.ResumeTiming();
+        scene.ProcessDestroys();
+    }
+    state.counters["objects"] = static_cast<double>(scene.AllObjects().size());
+}
+BENCHMARK(BM_DestroyOneObjectWith30Pieces)->Unit(benchmark::kMicrosecond);
 
 /// The middle piece with the most objects, copied, and the heap allocations of one copy; the copies go
 /// at the end of a frame, untimed.
