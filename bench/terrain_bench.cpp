@@ -115,17 +115,21 @@ void BM_DestroyOneObjectWith30Pieces(benchmark::State& state) {
     Game g(false);
     if (!g.generator) return state.SkipWithError("the main scene has no terrain generator");
     PlacePieces(g, 30);
+    g.engine.RunFrame();  // the pieces start, as they would in play
     platform::Scene& scene = g.engine.GetScene();
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(state.max_iterations));
     for (auto _ : state) {
-        state.PauseTiming();
         platform::GameObject* puff = scene.CreateObject("Puff");
+        const auto t0 = std::chrono::steady_clock::now();
         platform::Destroy(puff);
-        state.ResumeTiming();
         scene.ProcessDestroys();
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     state.counters["objects"] = static_cast<double>(scene.AllObjects().size());
+    state.counters["median_us"] = Median(times) * 1e6;  // the destroy alone, without making the object
 }
-BENCHMARK(BM_DestroyOneObjectWith30Pieces)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DestroyOneObjectWith30Pieces)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 /// The middle piece with the most objects, copied, and the heap allocations of one copy; the copies go
 /// at the end of a frame, untimed.

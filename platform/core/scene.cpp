@@ -369,16 +369,18 @@ void Scene::Compact(std::vector<std::unique_ptr<GameObject>>& freedObjects) {
     auto objectGone = [](const GameObject* o) { return o->m_destroyedNow; };
     EraseGone(m_objects, m_goneObjects, objectGone);
     EraseGone(m_templates, m_goneObjects, objectGone);
-    // The storage hands the objects over, in creation order as before, before it forgets them.
-    auto from = m_storage.begin();  // what lies before it may have been handed over already
+    // The storage hands the objects over, in creation order as before, closing up behind each; what
+    // lies before the first of them is not touched.
+    auto from = m_storage.begin(), to = m_storage.end();  // entries from `from` on are as they were
     for (GameObject* o : m_goneObjects) {
         const auto at = std::lower_bound(from, m_storage.end(), o->m_sequence,
                                          [](const auto& p, std::uint64_t sequence) { return p->m_sequence < sequence; });
         if (at == m_storage.end() || at->get() != o) continue;
+        to = to == m_storage.end() ? at : std::move(from, at, to);
         freedObjects.push_back(std::move(*at));
         from = at + 1;
     }
-    std::erase(m_storage, nullptr);
+    if (to != m_storage.end()) m_storage.erase(std::move(from, m_storage.end(), to), m_storage.end());
     m_goneComponents.clear();
     m_goneObjects.clear();
 }
