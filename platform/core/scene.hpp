@@ -97,7 +97,7 @@ private:
     /// Drops what was destroyed from every list; the storage hands the objects to `freedObjects`.
     void Compact(std::vector<std::unique_ptr<GameObject>>& freedObjects);
     template <class T, class IsGone>
-    static void EraseGone(std::vector<T*>& list, const std::vector<T*>& gone, IsGone isGone);
+    static void EraseGone(std::vector<T*>& list, const std::vector<T*>& gone, bool sorted, IsGone isGone);
 
     struct PendingDestroy {
         Object* target;
