@@ -383,11 +383,15 @@ private:
         if (clip.contains("length")) length = NonNegative(clip["length"], path / "length");
         if (clip.contains("loop")) out.loop = Boolean(clip["loop"], path / "loop");
         float last = 0;
-        auto within = [&](float time, const JsonPointer& at) {
-            if (length && time > *length)
-                Fail(at, "time " + Num(time) + " is after the clip's length " + Num(*length));
-            last = std::max(last, time);
-        };
+        struct {
+            const std::optional<float>& length;
+            float& last;
+            bool Fits(float time) const { return !(length && time > *length); }
+            void operator()(float time, const JsonPointer& at) {
+                if (!Fits(time)) Fail(at, "time " + Num(time) + " is after the clip's length " + Num(*length));
+                last = std::max(last, time);
+            }
+        } within{length, last};
         std::map<int, std::uint8_t> used;  // channels of each binding this clip already drives
         if (clip.contains("curves")) {
             const Json& curves = clip["curves"];
@@ -465,8 +469,10 @@ private:
         const Json& keys = curve["keys"];
         if (!keys.is_array() || keys.empty()) Fail(path / "keys", "expected a list of keys [time, value]");
         for (std::size_t i = 0; i < keys.size(); ++i) {
-            const JsonPointer at = path / "keys" / i;
             const Json& key = keys[i];
+            // A clip is thousands of keys: a sound one is read without spelling out where it sits.
+            if (QuickKey(*info, key, out, within)) continue;
+            const JsonPointer at = path / "keys" / i;
             if (!key.is_array() || key.size() != 2) Fail(at, "expected a key [time, value]");
             AnimationKey k;
             k.time = NonNegative(key[0], at / std::size_t{0});
@@ -479,6 +485,40 @@ private:
         }
         return out;
     }
+
+    /// Reads a key of a number or a pair that is good as it stands, and says whether it did; any key
+    /// it does not take is read again the long way, which words what is wrong with it.
+    template <class Within>
+    bool QuickKey(const PropertyInfo& info, const Json& key, AnimationCurve& out, Within& within) {
+        if (!key.is_array() || key.size() != 2) return false;
+        AnimationKey k;
+        if (!QuickFloat(key[0], 0, kMaxSeconds, k.time)) return false;
+        if (!out.keys.empty() && k.time < out.keys.back().time) return false;
+        if (!within.Fits(k.time)) return false;
+        const Json& v = key[1];
+        if (info.kind == ValueKind::Pair) {
+            if (!v.is_array() || v.size() != 2 || !QuickFloat(v[0], -kMaxFloat, kMaxFloat, k.value[0]) ||
+                !QuickFloat(v[1], -kMaxFloat, kMaxFloat, k.value[1]))
+                return false;
+        } else if (info.kind == ValueKind::Number) {
+            if (!QuickFloat(v, -kMaxFloat, kMaxFloat, k.value[static_cast<std::size_t>(info.channel)])) return false;
+        } else {
+            return false;
+        }
+        within(k.time, JsonPointer());
+        out.keys.push_back(k);
+        return true;
+    }
+
+    /// The number `JsonReader::Float` would read, when it would read one without complaint.
+    static bool QuickFloat(const Json& v, float min, float max, float& out) {
+        if (!v.is_number()) return false;
+        const double x = v.get<double>();
+        if (!std::isfinite(x) || x < min || x > max) return false;
+        out = static_cast<float>(x);
+        return true;
+    }
+    static constexpr float kMaxFloat = std::numeric_limits<float>::max();
 
     void Value(const PropertyInfo& info, const Json& v, const JsonPointer& at, AnimationKey& key) {
         switch (info.kind) {

@@ -121,7 +121,14 @@ std::optional<AssetPrefetch::Result> AssetPrefetch::Take(const std::string& key)
         lock.unlock();
         Run(*job);
     } else {
-        m_changed.wait(lock, [&] { return job->done; });
+        // The loader's thread would only wait: it takes on what waits in the queue meanwhile, the
+        // file the loader asks for next as often as not, and so the workers stay ahead of it.
+        while (!job->done) {
+            if (m_queue.empty())
+                m_changed.wait(lock, [&] { return job->done || !m_queue.empty(); });
+            else
+                RunFront(lock);
+        }
     }
     return std::move(job->result);
 }
@@ -151,15 +158,19 @@ void AssetPrefetch::Work() {
             if (m_stopping) return;
             continue;
         }
-        Job* job = m_queue.front();
-        m_queue.pop_front();
-        job->begun = true;
-        lock.unlock();
-        Run(*job);
-        lock.lock();
-        job->done = true;
-        m_changed.notify_all();
+        RunFront(lock);
     }
+}
+
+void AssetPrefetch::RunFront(std::unique_lock<std::mutex>& lock) {
+    Job* job = m_queue.front();
+    m_queue.pop_front();
+    job->begun = true;
+    lock.unlock();
+    Run(*job);
+    lock.lock();
+    job->done = true;
+    m_changed.notify_all();
 }
 
 }  // namespace platform

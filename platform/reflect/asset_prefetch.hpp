@@ -86,6 +86,8 @@ private:
     /// Frees one discarded document, if there is one; `lock` is held on entry and on return.
     bool FreeOne(std::unique_lock<std::mutex>& lock);
     static void Run(Job& job);
+    /// Runs the job at the front of the queue; `lock` is held on entry and on return.
+    void RunFront(std::unique_lock<std::mutex>& lock);
 
     unsigned m_maxThreads;
     std::mutex m_mutex;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ public:
                     SkipSpace();
                     if (Take(']')) break;
                     m_open.push_back(slot);
-                    slot = &slot->get_ref<Json::array_t&>().emplace_back();
+                    slot = &Items().emplace_back();
                     continue;
                 default:
                     if (!Scalar(*slot)) return false;
@@ -54,17 +55,33 @@ public:
                         slot = Member(open);
                         if (!slot) return false;
                     } else {
-                        slot = &open.get_ref<Json::array_t&>().emplace_back();
+                        slot = &Items().emplace_back();
                     }
                     break;
                 }
                 if (c != (open.is_object() ? '}' : ']')) return false;
+                if (open.is_array()) {
+                    // Moved in at its final size: most lists are a point's two numbers, which grown
+                    // item by item took three allocations, and now take two.
+                    std::vector<Json>& items = Items();
+                    open.get_ref<Json::array_t&>().assign(std::make_move_iterator(items.begin()),
+                                                          std::make_move_iterator(items.end()));
+                    items.clear();
+                }
                 m_open.pop_back();
             }
         }
     }
 
 private:
+    // The items read so far of the innermost open list. Each depth has a list of its own, kept
+    // between lists; a list open below another is the last item of its parent's and stays put.
+    std::vector<Json>& Items() {
+        const std::size_t depth = m_open.size() - 1;
+        if (m_items.size() <= depth) m_items.resize(depth + 1);
+        return m_items[depth];
+    }
+
     void SkipSpace() {
         while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t')) ++m_at;
     }
@@ -181,6 +198,7 @@ private:
     const char* m_at;
     const char* m_end;
     std::vector<Json*> m_open;  // the containers not yet closed, innermost last
+    std::vector<std::vector<Json>> m_items;  // by depth: the items of the open lists
     std::string m_text;         // the string being read, reused
 };
 

@@ -150,6 +150,35 @@ TEST(AssetPrefetchTest, ClosedItTakesNoMoreWorkAndWhatWasNotBegunIsStillHandedOv
     EXPECT_EQ(builds, 2);
 }
 
+TEST(AssetPrefetchTest, WhoWaitsForABuildUnderWayBuildsWhatIsQueuedMeanwhile) {
+    // The one worker's build can only end once the next asset is built, which no worker is left
+    // to begin: the thread that waits must build it (a bounded wait, so a fault fails, not hangs).
+    std::atomic<bool> nextBuilt = false, firstBegun = false;
+    std::thread::id nextBuiltOn;
+    const platform::AssetPrefetch::Build first = [&](const std::string& path, std::string&) -> std::unique_ptr<platform::Object> {
+        firstBegun = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!nextBuilt && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        return nextBuilt ? std::make_unique<Named>(path) : nullptr;
+    };
+    const platform::AssetPrefetch::Build next = [&](const std::string& path, std::string&) -> std::unique_ptr<platform::Object> {
+        nextBuiltOn = std::this_thread::get_id();
+        nextBuilt = true;
+        return std::make_unique<Named>(path);
+    };
+    platform::AssetPrefetch prefetch(1);
+    prefetch.Start("first", "/root/first", first);
+    while (!firstBegun) std::this_thread::yield();
+    prefetch.Start("next", "/root/next", next);
+
+    auto taken = prefetch.Take("first");
+    ASSERT_TRUE(taken && taken->asset) << "the worker's build saw the next one done";
+    EXPECT_EQ(nextBuiltOn, std::this_thread::get_id());
+    auto handed = prefetch.Take("next");
+    ASSERT_TRUE(handed && handed->asset) << "built by the waiting thread, handed over once all the same";
+    EXPECT_EQ(static_cast<Named&>(*handed->asset).name, "/root/next");
+}
+
 TEST(AssetPrefetchTest, WorkersAreCountedFromTheCoresThisProcessMayUse) {
     // What a thread may run on is its own (taskset sets it for the whole process): try it on one.
     const auto workersOn = [](int cores) {
