@@ -1,7 +1,8 @@
-// The endless world's costs: one placement step and one removal pass with 30 pieces placed, copying
-// the largest piece, the whole game's headless frame while the bot plays on generated terrain set
-// against a bare Box2D world of the same bodies in the same run, live objects and memory over a long
-// autoplay with new runs, and the heap allocations of frames that place and remove nothing.
+// The endless world's costs: one placement step, one removal pass and one small object destroyed with
+// 30 pieces placed, copying the largest piece, the whole game's headless frame while the bot plays on
+// generated terrain set against a bare Box2D world of the same bodies in the same run, live objects
+// and memory over a long autoplay with new runs, and the heap allocations of frames that place and
+// remove nothing.
 #include <benchmark/benchmark.h>
 
 #include "bench/main_scene.hpp"
@@ -107,6 +108,28 @@ void BM_RemovalPassWith30Pieces(benchmark::State& state) {
     state.counters["pieces"] = static_cast<double>(g.generator->Blocks().size());
 }
 BENCHMARK(BM_RemovalPassWith30Pieces)->Unit(benchmark::kMicrosecond);
+
+/// One small object destroyed (a coin taken, a puff of dust gone) while 30 pieces stand: what letting
+/// go of it from the scene's lists costs, beside the scene's size.
+void BM_DestroyOneObjectWith30Pieces(benchmark::State& state) {
+    Game g(false);
+    if (!g.generator) return state.SkipWithError("the main scene has no terrain generator");
+    PlacePieces(g, 30);
+    g.engine.RunFrame();  // the pieces start, as they would in play
+    platform::Scene& scene = g.engine.GetScene();
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(state.max_iterations));
+    for (auto _ : state) {
+        platform::GameObject* puff = scene.CreateObject("Puff");
+        const auto t0 = std::chrono::steady_clock::now();
+        platform::Destroy(puff);
+        scene.ProcessDestroys();
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.counters["objects"] = static_cast<double>(scene.AllObjects().size());
+    state.counters["median_us"] = Median(times) * 1e6;  // the destroy alone, without making the object
+}
+BENCHMARK(BM_DestroyOneObjectWith30Pieces)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 /// The middle piece with the most objects, copied, and the heap allocations of one copy; the copies go
 /// at the end of a frame, untimed.

@@ -6,6 +6,11 @@ namespace Tolvane::TerrainGeneration {
 
 Block::~Block() = default;
 
+void Block::SetTemplateFile(std::string file) {
+    if (file.empty()) m_TemplateFile.reset();
+    else m_TemplateFile = std::make_shared<const std::string>(std::move(file));
+}
+
 void Block::Describe(platform::Fields& f) {
     Component::Describe(f);
     f.Field("m_Width", m_Width);

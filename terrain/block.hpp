@@ -2,6 +2,7 @@
 // and its weight in a weighted pick.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,11 @@ public:
 
     /// The asset file the template came from ("templates/pieces/start.json"), for traces; on a
     /// placed copy, its template's file. The object's name when the piece was not read from a file.
-    const std::string& TemplateFile() const { return m_TemplateFile.empty() ? DisplayName() : m_TemplateFile; }
-    void SetTemplateFile(std::string file) { m_TemplateFile = std::move(file); }
+    const std::string& TemplateFile() const { return m_TemplateFile ? *m_TemplateFile : DisplayName(); }
+    void SetTemplateFile(std::string file);
+    /// Notes `original`'s file on this copy: the text is shared, not copied, so placing a piece builds
+    /// no string.
+    void TakeTemplateFile(const Block& original) { m_TemplateFile = original.m_TemplateFile; }
 
     void Describe(platform::Fields& fields) override;
 
@@ -44,7 +48,7 @@ protected:
 private:
     // Not a described field: the engine does not remember which file a template was read from, so
     // the settings asset notes it on each template it names.
-    std::string m_TemplateFile;
+    std::shared_ptr<const std::string> m_TemplateFile;  // none: not read from a file
 };
 
 }  // namespace Tolvane::TerrainGeneration

@@ -151,7 +151,7 @@ bool TerrainGenerator::CreateBlock(Block* prefab, platform::Vector3 position) {
     if (Taken(m_Blocks, m_RefusedBlockPositions, "terrain", *prefab, position)) return false;
     prefab->PreGenerate(*this);
     Block* copy = platform::Instantiate(*prefab, position, 0);
-    copy->SetTemplateFile(prefab->TemplateFile());
+    copy->TakeTemplateFile(*prefab);
     m_PreviousX = m_CurrentX;
     m_CurrentX += copy->Width();
     m_Blocks.emplace(position, copy);
@@ -169,7 +169,7 @@ bool TerrainGenerator::CreateBackgroundBlock(BackgroundBlock* prefab, platform::
     if (Taken(m_BackgroundBlocks, m_RefusedBackgroundPositions, "background", *prefab, at)) return false;
     prefab->PreGenerate(*this);
     BackgroundBlock* copy = platform::Instantiate(*prefab, at, 0);
-    copy->SetTemplateFile(prefab->TemplateFile());
+    copy->TakeTemplateFile(*prefab);
     const float width = platform::Random::Range(copy->MinWidth(), copy->MaxWidth());
     BackgroundLayer& record = m_BackgroundLayers[static_cast<std::size_t>(layerIndex)];
     record.PreviousX = record.CurrentX;

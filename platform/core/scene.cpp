@@ -1,6 +1,7 @@
 #include "platform/core/scene.hpp"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/core/log.hpp"
 #include "platform/core/time.hpp"
@@ -9,7 +10,8 @@ namespace platform {
 namespace {
 Scene* g_active = nullptr;
 constexpr std::uint64_t kManyMade = 32;  // objects and components: a piece, not a pick-up
-}
+
+}  // namespace
 
 Scene::Scene() = default;
 
@@ -129,6 +131,8 @@ void Scene::KeepRoom() {
     KeepRoom(m_stackScratch);
     KeepRoom(m_freedScratch);
     KeepRoom(m_activeScratch);
+    KeepRoom(m_goneObjects);
+    KeepRoom(m_goneComponents);
     m_routines.KeepRoom();
     // The piece's own copies may have spent the recycled blocks that a chest or a mace set aside
     // for what it spills: fill the pool's classes again now, while the heap may be asked.
@@ -271,12 +275,14 @@ void Scene::DestroyObjectNow(GameObject* root) {
     }
     for (GameObject* o : subtree) {
         o->m_destroyedNow = true;
+        m_goneObjects.push_back(o);
         for (auto& c : o->m_components) Deactivated(c.get());
     }
     for (GameObject* o : subtree) {
         for (auto& c : o->m_components) {
             if (c->m_destroyed) continue;
             c->m_destroyed = true;
+            m_goneComponents.push_back(c.get());
             if (c->m_awake) c->OnDestroy();
         }
     }
@@ -294,6 +300,7 @@ void Scene::DestroyObjectNow(GameObject* root) {
 void Scene::DestroyComponentNow(Component* c, std::vector<std::unique_ptr<Component>>& freed) {
     Deactivated(c);
     c->m_destroyed = true;
+    m_goneComponents.push_back(c);
     if (c->m_awake) c->OnDestroy();
     auto& list = c->gameObject().m_components;
     auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
@@ -304,19 +311,71 @@ void Scene::DestroyComponentNow(Component* c, std::vector<std::unique_ptr<Compon
     m_needsCompact = true;
 }
 
+namespace {
+/// Whether `gone` things are fewer than binary searches in a list of `size` can find for less than
+/// one walk of it reads: each search reads about log2(size) entries.
+bool Few(std::size_t gone, std::size_t size) { return gone * static_cast<std::size_t>(std::bit_width(size)) <= size; }
+}  // namespace
+
+/// Drops the `gone` things from `list`. When they are few and sorted by sequence number (the list is in
+/// creation order), each is found by a binary search and only the part of the list after the first of
+/// them moves up, so that a frame taking a coin away does not read every component of the scene;
+/// otherwise `isGone` walks the list.
+template <class T, class IsGone>
+void Scene::EraseGone(std::vector<T*>& list, const std::vector<T*>& gone, bool sorted, IsGone isGone) {
+    const std::size_t n = list.size();
+    if (gone.empty() || n == 0) return;
+    if (!sorted || !Few(gone.size(), n)) {
+        std::erase_if(list, isGone);
+        return;
+    }
+    auto before = [](const T* entry, std::uint64_t sequence) { return entry->m_sequence < sequence; };
+    auto from = list.begin(), to = list.end();  // entries from `from` on are as they were
+    for (const T* g : gone) {
+        const auto at = std::lower_bound(from, list.end(), g->m_sequence, before);
+        if (at == list.end() || *at != g) continue;  // not in this list
+        to = to == list.end() ? at : std::copy(from, at, to);
+        from = at + 1;
+    }
+    if (to != list.end()) list.erase(std::copy(from, list.end(), to), list.end());
+}
+
 void Scene::Compact(std::vector<std::unique_ptr<GameObject>>& freedObjects) {
     if (!m_needsCompact) return;
     m_needsCompact = false;
+    // Only few are worth sorting: many (a piece, a shut-down) go by walks, which need no order.
+    auto bySequence = [](const auto* a, const auto* b) { return a->m_sequence < b->m_sequence; };
+    const bool fewComponents = Few(m_goneComponents.size(), m_allComponents.size());
+    const bool fewObjects = Few(m_goneObjects.size(), m_storage.size());
+    if (fewComponents) std::sort(m_goneComponents.begin(), m_goneComponents.end(), bySequence);
+    if (fewObjects) std::sort(m_goneObjects.begin(), m_goneObjects.end(), bySequence);
     auto gone = [](const Component* c) { return c->m_destroyed; };
-    std::erase_if(m_allComponents, gone);
+    EraseGone(m_allComponents, m_goneComponents, fewComponents, gone);
     std::erase_if(m_pendingStart, gone);
     std::erase_if(m_pendingWake, gone);
     auto objectGone = [](const GameObject* o) { return o->m_destroyedNow; };
-    std::erase_if(m_objects, objectGone);
-    std::erase_if(m_templates, objectGone);
-    for (auto& o : m_storage)
-        if (o->m_destroyedNow) freedObjects.push_back(std::move(o));
-    std::erase(m_storage, nullptr);
+    EraseGone(m_objects, m_goneObjects, fewObjects, objectGone);
+    EraseGone(m_templates, m_goneObjects, fewObjects, objectGone);
+    // The storage hands the objects over in creation order, as the walk does, closing up behind each;
+    // what lies before the first of them is not touched.
+    if (fewObjects) {
+        auto from = m_storage.begin(), to = m_storage.end();  // entries from `from` on are as they were
+        for (GameObject* o : m_goneObjects) {
+            const auto at = std::lower_bound(from, m_storage.end(), o->m_sequence,
+                                             [](const auto& p, std::uint64_t sequence) { return p->m_sequence < sequence; });
+            if (at == m_storage.end() || at->get() != o) continue;
+            to = to == m_storage.end() ? at : std::move(from, at, to);
+            freedObjects.push_back(std::move(*at));
+            from = at + 1;
+        }
+        if (to != m_storage.end()) m_storage.erase(std::move(from, m_storage.end(), to), m_storage.end());
+    } else {
+        for (auto& o : m_storage)
+            if (o->m_destroyedNow) freedObjects.push_back(std::move(o));
+        std::erase(m_storage, nullptr);
+    }
+    m_goneComponents.clear();
+    m_goneObjects.clear();
 }
 
 void Scene::ApplicationPause(bool paused) {

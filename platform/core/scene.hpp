@@ -99,6 +99,8 @@ private:
     void DestroyComponentNow(Component* component, std::vector<std::unique_ptr<Component>>& freed);
     /// Drops what was destroyed from every list; the storage hands the objects to `freedObjects`.
     void Compact(std::vector<std::unique_ptr<GameObject>>& freedObjects);
+    template <class T, class IsGone>
+    static void EraseGone(std::vector<T*>& list, const std::vector<T*>& gone, bool sorted, IsGone isGone);
 
     struct PendingDestroy {
         Object* target;
@@ -122,6 +124,9 @@ private:
     std::vector<GameObject*> m_stackScratch;
     std::vector<std::unique_ptr<GameObject>> m_freedScratch;
     std::vector<Transform*> m_activeScratch;  // GameObject::RefreshActive's children, a stack of calls
+    // What was destroyed since the last `Compact`, so that it finds them in the lists without a walk.
+    std::vector<GameObject*> m_goneObjects;
+    std::vector<Component*> m_goneComponents;
     std::uint64_t m_batchSequenceMark = 0;
     int m_batchDepth = 0;
     std::uint64_t m_nextSequence = 1;

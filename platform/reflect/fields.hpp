@@ -38,6 +38,7 @@ public:
 /// no sorting at all, and a map cleared for the next copy keeps its room.
 class CloneMap {
 public:
+    /// `copy` must be of the very class of `original`: references to it are re-pointed without a check.
     void Add(const Object* original, Object* copy) {
         if (!m_pairs.empty() && original < m_pairs.back().first) m_sorted = false;
         m_pairs.emplace_back(original, copy);
@@ -343,7 +344,13 @@ struct FieldTraits<Ref<T>> {
     }
     static void Copy(Ref<T>& d, const Ref<T>& s, const CloneMap& m) {
         T* original = s.Get();
-        d = original ? dynamic_cast<T*>(m.Map(original)) : nullptr;
+        if (!original) {
+            d = nullptr;
+            return;
+        }
+        // A copy is of its original's own class, so the cast down needs no look at the type.
+        Object* mapped = m.Map(original);
+        d = mapped == original ? original : static_cast<T*>(mapped);
     }
     static Json Write(const Ref<T>& f) {
         return f ? Json(f->DisplayName()) : Json(nullptr);

@@ -16,6 +16,45 @@
 namespace platform {
 namespace {
 
+/// The field types that copy by plain assignment, told apart by their operations.
+enum class PlainKind : std::uint8_t { None, Bool, Int, Float, Vector2, Vector3, Color };
+
+PlainKind PlainKindOf(const FieldOps* ops) {
+    if (ops == OpsFor<bool>()) return PlainKind::Bool;
+    if (ops == OpsFor<int>()) return PlainKind::Int;
+    if (ops == OpsFor<float>()) return PlainKind::Float;
+    if (ops == OpsFor<Vector2>()) return PlainKind::Vector2;
+    if (ops == OpsFor<Vector3>()) return PlainKind::Vector3;
+    if (ops == OpsFor<Color>()) return PlainKind::Color;
+    return PlainKind::None;
+}
+
+template <class T>
+void Assign(char* dst, const char* src) {
+    *reinterpret_cast<T*>(dst) = *reinterpret_cast<const T*>(src);
+}
+
+/// A described field, copied by plain assignment when its type is a plain value, so that most
+/// fields of a copy cost no call through the type's operations.
+struct PlanField {
+    std::ptrdiff_t offset;
+    const FieldOps* ops;
+    PlainKind plain;
+};
+
+void CopyField(const PlanField& field, char* dst, const char* src, const CloneMap& map) {
+    switch (field.plain) {
+        case PlainKind::Bool: return Assign<bool>(dst, src);
+        case PlainKind::Int: return Assign<int>(dst, src);
+        case PlainKind::Float: return Assign<float>(dst, src);
+        case PlainKind::Vector2: return Assign<Vector2>(dst, src);
+        case PlainKind::Vector3: return Assign<Vector3>(dst, src);
+        case PlainKind::Color: return Assign<Color>(dst, src);
+        case PlainKind::None: break;
+    }
+    field.ops->copy(dst, src, map);
+}
+
 /// A tree to copy, laid out once: its objects in the order copies are made, each component's class
 /// and where its fields lie, and every original in address order with the place its copy will take.
 /// Templates keep theirs between copies, so a copy looks nothing up by type or by name and sorts
@@ -49,11 +88,13 @@ private:
         const std::type_info* type;
         const TypeInfo* info;           // none: left out of copies
         std::ptrdiff_t fieldsFromObject;  // where the described fields' offsets count from, seen from the Object
+        std::uint32_t firstField;       // index in m_fields
     };
 
     std::shared_ptr<Object::Life> m_rootLife;
     std::vector<PlanObject> m_objects;
     std::vector<PlanComponent> m_components;
+    std::vector<PlanField> m_fields;  // each component's in turn
     std::vector<std::pair<const Object*, std::uint32_t>> m_byOriginal;  // sorted by original
     std::size_t m_slots = 0;
     // The recycled blocks, by size class, the most one copy took (its objects, components, their
@@ -70,6 +111,7 @@ void CopyPlan::Build(const GameObject& root) {
     m_rootLife = root.LifeToken();
     m_objects.clear();
     m_components.clear();
+    m_fields.clear();
     m_byOriginal.clear();
     m_slots = 0;
     // Depth first, children in order: the order the copies are made in.
@@ -98,7 +140,9 @@ void CopyPlan::Build(const GameObject& root) {
             if (info && !info->create) info = nullptr;
             const char* object = reinterpret_cast<const char*>(static_cast<const Object*>(c.get()));
             const char* whole = static_cast<const char*>(dynamic_cast<const void*>(c.get()));
-            m_components.push_back({c.get(), &type, info, object - whole});
+            m_components.push_back({c.get(), &type, info, object - whole, static_cast<std::uint32_t>(m_fields.size())});
+            if (info)
+                for (const FieldInfo& f : info->fields) m_fields.push_back({f.offset, f.ops, PlainKindOf(f.ops)});
             m_byOriginal.push_back({c.get(), static_cast<std::uint32_t>(m_slots++)});
         }
         for (std::size_t k = children.size(); k-- > 0;)
@@ -188,7 +232,9 @@ GameObject* CopyPlan::Copy(Transform* parent, const Component* find, Component**
             if (!made) continue;
             const char* src = reinterpret_cast<const char*>(static_cast<const Object*>(c.original)) - c.fieldsFromObject;
             char* dst = reinterpret_cast<char*>(made) - c.fieldsFromObject;
-            for (const FieldInfo& f : c.info->fields) f.ops->copy(dst + f.offset, src + f.offset, m_map);
+            const PlanField* fields = m_fields.data() + c.firstField;
+            for (std::size_t n = c.info->fields.size(); n-- > 0; ++fields)
+                CopyField(*fields, dst + fields->offset, src + fields->offset, m_map);
             if (find && c.original == find && found) *found = static_cast<Component*>(made);
         }
     }

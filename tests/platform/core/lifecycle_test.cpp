@@ -168,6 +168,59 @@ TEST_F(LifecycleTest, DestroyingAComponentLeavesItsObject) {
     EXPECT_EQ(scene.AllObjects().size(), 1u);
 }
 
+TEST_F(LifecycleTest, WhatIsDestroyedLeavesEveryListAndTheRestKeepTheirOrder) {
+    // A few destroyed among many are looked up one by one, many are dropped in one walk: either way
+    // the survivors keep creation order in the object list and in the frames' calls.
+    struct Case {
+        const char* name;
+        std::vector<int> objects;     // destroyed whole, with their children
+        std::vector<int> components;  // only the probe goes
+    };
+    const Case cases[] = {
+        {"one in the middle", {37}, {}},
+        {"the first and the last", {0, 59}, {}},
+        {"a parent with its children", {10}, {}},
+        {"components only", {}, {5, 6, 40}},
+        {"objects and components together", {3, 50}, {4, 51}},
+        {"most of them", {0, 2, 4, 6, 8, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36, 38, 40, 42, 44}, {1, 45}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.Clear();
+        std::vector<GameObject*> objects;
+        std::vector<Probe*> probes;
+        for (int i = 0; i < 60; ++i) {
+            // Objects 11 to 13 are children of object 10.
+            GameObject* parent = i >= 11 && i <= 13 ? objects[10] : nullptr;
+            objects.push_back(scene.CreateObject("o" + std::to_string(i), parent ? &parent->transform() : nullptr));
+            probes.push_back(AddProbe(objects.back(), std::to_string(i)));
+        }
+        std::vector<bool> objectGone(60, false), probeGone(60, false);
+        for (int i : c.objects) {
+            platform::Destroy(objects[static_cast<std::size_t>(i)]);
+            for (int k = i; k == i || (i == 10 && k <= 13); ++k) objectGone[k] = probeGone[k] = true;
+        }
+        for (int i : c.components) {
+            platform::Destroy(probes[static_cast<std::size_t>(i)]);
+            probeGone[static_cast<std::size_t>(i)] = true;
+        }
+        engine.RunFrame();
+        TakeJournal();
+        engine.RunFrame();
+        std::vector<std::string> expectedNames, expectedUpdates;
+        for (int i = 0; i < 60; ++i) {
+            if (!objectGone[static_cast<std::size_t>(i)]) expectedNames.push_back("o" + std::to_string(i));
+            if (!probeGone[static_cast<std::size_t>(i)]) expectedUpdates.push_back(std::to_string(i) + ".Update");
+        }
+        std::vector<std::string> names, updates;
+        for (const GameObject* o : scene.AllObjects()) names.push_back(o->Name());
+        for (const std::string& line : TakeJournal())
+            if (line.ends_with(".Update")) updates.push_back(line);
+        EXPECT_EQ(names, expectedNames);
+        EXPECT_EQ(updates, expectedUpdates);
+    }
+}
+
 TEST_F(LifecycleTest, FindersSeeActiveObjectsUnlessAskedAndTheWalkSeesAll) {
     auto* hidden = scene.CreateObject("Hidden");
     hidden->SetTag("Thing");

@@ -160,4 +160,101 @@ TEST(InstantiateTest, PreparedCopiesMakeNothingAheadAndFindTheirRoom) {
     }
 }
 
+/// Every kind of field a copy handles: plain values, text, references and lists of them.
+class Kinds : public platform::Component {
+public:
+    bool flag = false;
+    int count = 0;
+    float weight = 0;
+    platform::Vector2 size;
+    platform::Vector3 offset;
+    platform::Color tint;
+    std::string label;
+    platform::Ref<platform::GameObject> object;
+    platform::Ref<Kinds> peer;
+    platform::Ref<platform::Transform> anchor;
+    std::vector<platform::Ref<platform::GameObject>> list;
+    void Describe(platform::Fields& f) override {
+        Component::Describe(f);
+        f.Field("flag", flag);
+        f.Field("count", count);
+        f.Field("weight", weight);
+        f.Field("size", size);
+        f.Field("offset", offset);
+        f.Field("tint", tint);
+        f.Field("label", label);
+        f.Field("object", object);
+        f.Field("peer", peer);
+        f.Field("anchor", anchor);
+        f.Field("list", list);
+    }
+};
+
+/// Both trees in the order copies are made, side by side.
+void Pair(const platform::GameObject& original, platform::GameObject& copy,
+          std::vector<std::pair<const platform::GameObject*, platform::GameObject*>>& out) {
+    out.push_back({&original, &copy});
+    for (std::size_t i = 0; i < original.transform().Children().size(); ++i)
+        Pair(original.transform().GetChild(i)->gameObject(), copy.transform().GetChild(i)->gameObject(), out);
+}
+
+// The copy plan copies plain fields by assignment and re-points references by its own means: field by
+// field it must give what each field's own copy operation gives, over a tree with references within
+// it, out of it, to objects, transforms and components, and in lists.
+TEST(InstantiateTest, ThePlannedCopyGivesWhatEachFieldsOwnCopyGives) {
+    test::RegisterTestTypes();
+    platform::TypeRegistry::Global().Register<Kinds>("InstantiateTest.Kinds");
+    platform::Engine engine(platform::Clock::Fixed(1.0 / 60));
+    platform::Scene& scene = engine.GetScene();
+    platform::GameObject* outside = scene.CreateObject("Outside");
+    platform::GameObject* root = scene.CreateObject("Root", nullptr, true);
+    platform::GameObject* a = scene.CreateObject("A", &root->transform(), true);
+    platform::GameObject* deep = scene.CreateObject("Deep", &a->transform(), true);
+    platform::GameObject* b = scene.CreateObject("B", &root->transform(), true);
+    b->SetActive(false);
+    auto* k0 = root->AddComponent<Kinds>();
+    root->AddComponent<test::Probe>()->partner = deep->AddComponent<test::Probe>();
+    auto* k1 = a->AddComponent<Kinds>();
+    auto* k2 = deep->AddComponent<Kinds>();
+    auto* k3 = b->AddComponent<Kinds>();
+    k0->flag = true, k0->count = -7, k0->weight = 2.5f, k0->size = {1, 2}, k0->offset = {3, 4, 5};
+    k0->tint = {0.1f, 0.2f, 0.3f, 0.4f}, k0->label = "a label longer than a short string's room";
+    k0->object = deep, k0->peer = k2, k0->anchor = &b->transform(), k0->list = {root, outside, nullptr, a};
+    k1->object = outside, k1->peer = k0, k1->anchor = &outside->transform();
+    k2->peer = k2, k2->list = {deep, deep};
+    k3->count = 1 << 30, k3->object = b;
+
+    platform::GameObject* copy = platform::Instantiate(*root, {1, 2, 0}, 0);
+    std::vector<std::pair<const platform::GameObject*, platform::GameObject*>> objects;
+    Pair(*root, *copy, objects);
+    platform::CloneMap map;
+    for (auto [original, made] : objects) {
+        map.Add(original, made);
+        map.Add(&original->transform(), &made->transform());
+        ASSERT_EQ(original->Components().size(), made->Components().size());
+        for (std::size_t i = 0; i < original->Components().size(); ++i)
+            map.Add(original->Components()[i].get(), made->Components()[i].get());
+        made->SetName("copy of " + original->Name());  // so that a reference written out tells which it is
+    }
+    for (auto [original, made] : objects) {
+        for (std::size_t i = 0; i < original->Components().size(); ++i) {
+            const platform::Component& from = *original->Components()[i];
+            const platform::Component& to = *made->Components()[i];
+            const platform::TypeInfo* info = platform::TypeRegistry::Global().FindFor(from);
+            ASSERT_NE(info, nullptr);
+            std::unique_ptr<platform::Object> expected = info->create();
+            const char* src = static_cast<const char*>(dynamic_cast<const void*>(&from));
+            const char* got = static_cast<const char*>(dynamic_cast<const void*>(&to));
+            char* want = static_cast<char*>(dynamic_cast<void*>(expected.get()));
+            for (const platform::FieldInfo& f : info->fields) {
+                f.ops->copy(want + f.offset, src + f.offset, map);
+                EXPECT_EQ(f.ops->write(got + f.offset), f.ops->write(want + f.offset))
+                    << original->Name() << " " << info->name << "." << f.name;
+            }
+        }
+    }
+    auto* copied = copy->GetComponent<Kinds>();
+    EXPECT_EQ(copied->peer->gameObject().Name(), "copy of Deep") << "the check above tells copies by name";
+}
+
 }  // namespace
