@@ -285,6 +285,9 @@ bool AutoPlayer::LivesFrameByFrame(const Runner& r, State s, float horizon) cons
 
 float AutoPlayer::Coast(const Runner& r, bool grounded, float vy, float horizon) {
     m_coast.clear();
+    // Room for every frame up to the horizon at once: a proof often cuts the list short, and a later
+    // coast that runs further must not grow it mid-run.
+    m_coast.reserve(static_cast<std::size_t>(std::clamp(horizon, 0.0f, 60.0f) / kStep) + 2);
     State s{0, r.x, r.feet, grounded ? 0 : vy, grounded};
     m_coastLives = horizon;
     bool tryProof = true;  // at the start, and again on landing
