@@ -532,8 +532,13 @@ void World::Warn(Collider2D& c, const std::string& what) {
 
 template <class Emit>
 void World::BuildShapes(Collider2D& c, Emit&& emit) {
-    Outline outline;
-    c.GetOutline(outline);
+    // One outline kept by the world, its points' storage reused: BuildShapes does not run inside itself.
+    std::vector<Vector2> outlinePoints = std::move(m_outline.points);
+    outlinePoints.clear();
+    m_outline = Outline{};
+    m_outline.points = std::move(outlinePoints);
+    const Outline& outline = m_outline;
+    c.GetOutline(m_outline);
     const Affine2D m = PlacementOf(c, *c.m_slot);
     c.m_placement = m;
     auto place = [&m](Vector2 p) {
@@ -565,6 +570,14 @@ void World::BuildShapes(Collider2D& c, Emit&& emit) {
         }
         case Outline::Kind::Polygon: {
             if (outline.points.empty()) return;  // not given yet: code sets the points after adding it
+            const ShapeCache::Key key = ShapeCache::KeyOf(outline, m);
+            if (m_shareShapes) {
+                if (const std::vector<b2PolygonShape>* kept = m_shapeCache.Find(key, outline, m)) {
+                    for (const b2PolygonShape& shape : *kept) emit(shape);
+                    return;
+                }
+            }
+            m_madeShapes.clear();
             std::vector<std::vector<Vector2>> pieces;
             std::string error;
             if (outline.convex && outline.points.size() <= b2_maxPolygonVertices) {
@@ -593,9 +606,12 @@ void World::BuildShapes(Collider2D& c, Emit&& emit) {
                 b2PolygonShape shape;
                 shape.Set(corners, count);
                 emit(shape);
+                m_madeShapes.push_back(shape);
                 ++made;
             }
-            if (made == 0) Warn(c, "the shape is too small to simulate");
+            if (made == 0) return Warn(c, "the shape is too small to simulate");
+            // Only a build that said nothing is kept: a copy that finds it must not miss its own warning.
+            if (m_shareShapes) m_shapeCache.Store(key, outline, m, m_madeShapes);
             return;
         }
         case Outline::Kind::Chain:

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/physics/detail/shape_cache.hpp"
 #include "platform/physics/physics_2d.hpp"
 
 namespace platform::physics_detail {
@@ -106,6 +107,11 @@ public:
     b2World& Box2DWorld() { return m_world; }
     /// Writes down what is done to bodies from now on into `log` (none stops it); kept by the caller.
     void RecordMotion(MotionLog* log) { m_motion = log; }
+    /// Whether colliders with the outline and placement of one built before take its pieces (on unless
+    /// switched off, for tests that set both ways against each other).
+    void ShareShapes(bool share) { m_shareShapes = share; }
+    /// How many builds took kept pieces instead of splitting their outline.
+    std::size_t SharedShapeHits() const { return m_shapeCache.Hits(); }
 
     // Rigidbody2D
     void RegisterRigidbody(Rigidbody2D& rb);
@@ -237,6 +243,10 @@ private:
     bool m_jointsDirty = false;
     b2Body* m_destroying = nullptr;  // the body DestroyBody is taking away, for SayGoodbye
     MotionLog* m_motion = nullptr;
+    ShapeCache m_shapeCache;
+    bool m_shareShapes = true;
+    Outline m_outline;                          // BuildShapes', reused
+    std::vector<b2PolygonShape> m_madeShapes;   // what a build made, for the cache
 };
 
 }  // namespace platform::physics_detail
