@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "characters/character.hpp"
 #include "characters/ground_check.hpp"
 #include "game/game_manager.hpp"
+#include "platform/core/assert.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/time.hpp"
 #include "platform/input/bindings.hpp"
@@ -138,6 +140,31 @@ void AutoPlayer::Look(float back, float end, float bottom, float top, double now
     m_lookedAt = now;
 }
 
+void AutoPlayer::Survey() {
+    constexpr float kNowhere = std::numeric_limits<float>::infinity();
+    if (!m_proofs) {  // nothing is above all the ground, and every frame looks at every danger
+        m_groundTop = kNowhere;
+        m_danger = {{-kNowhere, -kNowhere}, {kNowhere, kNowhere}};
+        return;
+    }
+    m_groundTop = -kNowhere;
+    for (const Seen& g : m_ground) m_groundTop = std::max(m_groundTop, g.box.max.y);
+    // Every box a danger can take while it is carried on, with room for the floats' rounding.
+    m_danger = {{kNowhere, kNowhere}, {-kNowhere, -kNowhere}};
+    for (const Seen& e : m_enemies) {
+        const platform::Vector2 shift = e.velocity * kForesight;
+        platform::Bounds2D reach{{e.box.min.x + kCorner + std::min(0.0f, shift.x), e.box.min.y + kCorner + std::min(0.0f, shift.y)},
+                                 {e.box.max.x - kCorner + std::max(0.0f, shift.x), e.box.max.y - kCorner + std::max(0.0f, shift.y)}};
+        const float room = (std::fabs(reach.min.x) + std::fabs(reach.max.x) + std::fabs(reach.min.y) + std::fabs(reach.max.y) + 1) * 1e-6f;
+        if (!std::isfinite(room)) {
+            m_danger = {{-kNowhere, -kNowhere}, {kNowhere, kNowhere}};  // not to be bounded: every frame looks
+            return;
+        }
+        m_danger.min = {std::min(m_danger.min.x, reach.min.x - room), std::min(m_danger.min.y, reach.min.y - room)};
+        m_danger.max = {std::max(m_danger.max.x, reach.max.x + room), std::max(m_danger.max.y, reach.max.y + room)};
+    }
+}
+
 bool AutoPlayer::Advance(const Runner& r, State& s) const {
     s.x += r.speed * kStep;
     const float left = s.x - r.halfWidth, right = s.x + r.halfWidth;
@@ -145,27 +172,37 @@ bool AutoPlayer::Advance(const Runner& r, State& s) const {
     const float rise = s.onGround ? kStepHeight : kAirRise;
     const float wide = s.onGround ? 0 : kAirWidth;
     const float foot = r.halfWidth * kFootShare;
-    float below = -std::numeric_limits<float>::infinity();
-    // The ground is in order of its left ends: past the first that starts beyond the runner, none reach it.
-    for (const Seen& g : m_ground) {
-        if (g.box.min.x >= right + wide) break;
-        if (g.box.max.x <= left - wide) continue;
-        if (g.box.max.y > s.feet + rise) {
-            if (g.box.min.y < s.feet + r.height) return false;  // a wall: the runner stops against it
-        } else if (g.box.max.x > s.x - foot && g.box.min.x < s.x + foot) {
-            below = std::max(below, g.box.max.y);
-        }
-    }
-    if (s.onGround && below < s.feet - kStepHeight) s.onGround = false, s.v = 0;
-    if (s.onGround) {
-        s.feet = below;
+    const float v = s.v - r.gravity * kStep, feet = s.feet + v * kStep;
+    if (!s.onGround && s.feet > m_groundTop && feet > m_groundTop) {
+        // Above every top in view before and after the frame: no ground is a wall or landed on.
+        s.v = v, s.feet = feet;
     } else {
-        s.v -= r.gravity * kStep;
-        s.feet += s.v * kStep;
-        if (s.v <= 0 && s.feet <= below) s.feet = below, s.onGround = true, s.v = 0;
+        float below = -std::numeric_limits<float>::infinity();
+        // The ground is in order of its left ends: past the first that starts beyond the runner, none reach it.
+        for (const Seen& g : m_ground) {
+            if (g.box.min.x >= right + wide) break;
+            if (g.box.max.x <= left - wide) continue;
+            if (g.box.max.y > s.feet + rise) {
+                if (g.box.min.y < s.feet + r.height) return false;  // a wall: the runner stops against it
+            } else if (g.box.max.x > s.x - foot && g.box.min.x < s.x + foot) {
+                below = std::max(below, g.box.max.y);
+            }
+        }
+        if (s.onGround && below < s.feet - kStepHeight) s.onGround = false, s.v = 0;
+        if (s.onGround) {
+            s.feet = below;
+        } else {
+            s.v -= r.gravity * kStep;
+            s.feet += s.v * kStep;
+            if (s.v <= 0 && s.feet <= below) s.feet = below, s.onGround = true, s.v = 0;
+        }
     }
     if (s.feet < kDeathLine) return false;
     const platform::Bounds2D body{{left, s.feet}, {right, s.feet + r.height}};
+    if (!m_danger.Intersects(body)) {
+        s.t += kStep;
+        return true;
+    }
     const float ahead = std::min(s.t, kForesight);
     for (const Seen& e : m_enemies) {
         const platform::Vector2 shift = e.velocity * ahead;
@@ -177,16 +214,91 @@ bool AutoPlayer::Advance(const Runner& r, State& s) const {
     return true;
 }
 
+bool AutoPlayer::SurelyLives(const Runner& r, const State& from, float horizon) const {
+    if (!(r.height > kStepHeight) || !(horizon > from.t) || !(r.gravity > 0)) return false;
+    // The imagined frames add up x and t in floats: far along the run each addition may be off by half
+    // an ulp, so every comparison below keeps a margin for all of them at once.
+    const float frames = (horizon - from.t) / kStep + 2;
+    const float reach = r.speed * kStep * frames;
+    const float far = std::fabs(from.x) + reach + r.halfWidth + 1;
+    const float mx = frames * far * std::numeric_limits<float>::epsilon() + 1e-4f;
+    const float my = 1e-4f * (1 + std::fabs(from.feet));
+    const float xFrom = from.x, xTo = from.x + reach;
+    const float wide = from.onGround ? 0 : kAirWidth;
+    const float sweepLeft = xFrom - r.halfWidth - wide - mx, sweepRight = xTo + r.halfWidth + wide + mx;
+    // The highest the feet get: rising at v, no more than v a frame for as many frames as gravity takes.
+    const float rising = from.onGround ? 0 : std::max(0.0f, from.v);
+    const float apex = from.feet + rising * (rising / r.gravity + kStep) + my;
+    // The level the runner runs or lands on: the highest top within reach of all but what passes overhead.
+    const auto overhead = [&](const Seen& g, float feet) { return g.box.min.y >= feet + r.height + my; };
+    float level = -std::numeric_limits<float>::infinity();
+    for (const Seen& g : m_ground) {
+        if (g.box.min.x >= sweepRight) break;
+        if (g.box.max.x <= sweepLeft || overhead(g, apex)) continue;
+        level = std::max(level, g.box.max.y);
+    }
+    // The first frame takes that level as the ground under it, neither a wall nor a drop; in the air the
+    // feet never go below it before they land on it, so it is never a wall either.
+    if (from.onGround) {
+        if (level > from.feet + kStepHeight - my || level < from.feet - kStepHeight + my) return false;
+    } else if (level > from.feet + kAirRise - my || !(from.feet >= kDeathLine + my)) {
+        return false;
+    }
+    if (!(level >= kDeathLine + kAirRise + my)) return false;
+    const float foot = r.halfWidth * kFootShare;
+    float covered = xFrom - mx;  // the way is sure up to here
+    for (const Seen& g : m_ground) {
+        if (g.box.min.x >= sweepRight) break;
+        if (g.box.max.x <= sweepLeft) continue;
+        if (overhead(g, apex) && !overhead(g, level)) return false;
+        if (g.box.max.y != level || covered >= xTo + mx) continue;
+        if (g.box.min.x - foot + mx > covered) return false;  // a stretch without it
+        covered = std::max(covered, g.box.max.x + foot - mx);
+    }
+    if (covered < xTo + mx) return false;
+    // No hazard, carried on as it moves for as long as the plan carries it, comes near the runner's way.
+    const float ahead = std::min(horizon, kForesight);
+    const float bodyLow = std::min(level, from.feet) - my, bodyHigh = std::max(level, apex) + r.height + my;
+    const float bodyLeft = xFrom - r.halfWidth - mx, bodyRight = xTo + r.halfWidth + mx;
+    for (const Seen& e : m_enemies) {
+        const platform::Vector2 shift = e.velocity * ahead;
+        const float left = e.box.min.x + kCorner + std::min(0.0f, shift.x), right = e.box.max.x - kCorner + std::max(0.0f, shift.x);
+        const float low = e.box.min.y + kCorner + std::min(0.0f, shift.y), high = e.box.max.y - kCorner + std::max(0.0f, shift.y);
+        if (left <= bodyRight && right >= bodyLeft && low <= bodyHigh && high >= bodyLow) return false;
+    }
+    return true;
+}
+
+bool AutoPlayer::Proved(const Runner& r, const State& from, float horizon) const {
+    if (!m_proofs || !SurelyLives(r, from, horizon)) return false;
+    // Where checks are on, every proof is held against the frames it saves.
+    ARDO_ASSERT(LivesFrameByFrame(r, from, horizon));
+    ++m_proved;
+    return true;
+}
+
+bool AutoPlayer::LivesFrameByFrame(const Runner& r, State s, float horizon) const {
+    while (s.t < horizon)
+        if (!Advance(r, s)) return false;
+    return true;
+}
+
 float AutoPlayer::Coast(const Runner& r, bool grounded, float vy, float horizon) {
     m_coast.clear();
     State s{0, r.x, r.feet, grounded ? 0 : vy, grounded};
     m_coastLives = horizon;
+    bool tryProof = true;  // at the start, and again on landing
     while (s.t < horizon) {
+        // Sure to live from here on: the rest need not be imagined, and none of it is asked for, as no
+        // jump is tried when running on lives.
+        if (tryProof && Proved(r, s, horizon)) break;
         m_coast.push_back(s);
+        const bool wasOnGround = s.onGround;
         if (!Advance(r, s)) {
             m_coastLives = s.t;
             break;
         }
+        tryProof = s.onGround && !wasOnGround;
     }
     return m_coastLives;
 }
@@ -198,8 +310,10 @@ float AutoPlayer::Survives(const Runner& r, float jumpAt, float horizon) const {
     State s = *press;
     if (!s.onGround) return s.t;  // a press in the air does nothing: not a plan at all
     s.v = r.jump, s.onGround = false;
+    bool landed = false;  // tried again once, on landing
     do {
         if (!Advance(r, s)) return s.t;
+        if (s.onGround && !std::exchange(landed, true) && Proved(r, s, horizon)) return horizon;
     } while (s.t < horizon);
     return horizon;
 }
@@ -252,6 +366,7 @@ void AutoPlayer::Update() {
     if (end < box.max.x + speed * horizon) m_ground.push_back({nullptr, {{end, box.min.y - 1}, {end + 1000, box.min.y}}, {}});
 
     std::sort(m_ground.begin(), m_ground.end(), [](const Seen& a, const Seen& b) { return a.box.min.x < b.box.min.x; });
+    Survey();
 
     const Runner r{(box.min.x + box.max.x) / 2, box.min.y, (box.max.x - box.min.x) / 2, box.max.y - box.min.y,
                    speed, runner->JumpStrength(), gravity};

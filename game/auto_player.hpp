@@ -31,6 +31,12 @@ public:
     int Runs() const { return m_runs; }
     /// The longest distance of any run so far, as the game scores it.
     float BestDistance() const { return m_best; }
+    /// Whether what is sure is settled at a glance (on by default): a plan that lives to its end, a
+    /// frame high above all the ground, a frame far from every danger. Off, everything is imagined in
+    /// full, frame by frame; the presses are the same either way, and a test shows it.
+    void SetProofs(bool on) { m_proofs = on; }
+    /// Plans proved to live at a glance so far.
+    long long Proofs() const { return m_proved; }
 
     /// Something seen: its box now and how fast it is moving.
     struct Seen {
@@ -61,6 +67,17 @@ private:
         float t, x, feet, v;
         bool onGround;
     };
+    /// True when going on from `from` without a new jump is sure to live to `horizon`, proved without
+    /// imagining it frame by frame: the ground within reach has one level that covers the whole way and
+    /// that the runner runs on or lands on, nothing else rises above it but what passes overhead, and no
+    /// hazard's motion comes near. False says nothing.
+    bool SurelyLives(const Runner& r, const State& from, float horizon) const;
+    /// SurelyLives when proofs are on; where checks are on, also held against the imagined frames.
+    bool Proved(const Runner& r, const State& from, float horizon) const;
+    bool LivesFrameByFrame(const Runner& r, State s, float horizon) const;
+    /// What every imagined frame of this look may ask first: the highest top of the ground seen, and a
+    /// box around every place a danger can be while its motion is carried on.
+    void Survey();
     /// One imagined frame from `s` at time s.t; false when the runner dies or is stopped in it.
     bool Advance(const Runner& r, State& s) const;
     /// Imagines the runner going on without a jump, keeping where it is at each frame; the seconds it lives.
@@ -83,11 +100,15 @@ private:
     std::vector<Known> m_knownNext;  // being made by this look
     std::size_t m_knownHint = 0;     // where the next collider of this look most likely is in m_known
     std::vector<State> m_coast;      // the frames of the last Coast
+    float m_groundTop = 0;           // of the last Survey
+    platform::Bounds2D m_danger;
     std::size_t m_room = 0;          // what the lists of colliders seen have room for
     float m_coastLives = 0;
     double m_lookedAt = -1;
     double m_pressAt = -1;  // a decided press not yet made, by the unscaled clock
     bool m_Pressed = false;
+    bool m_proofs = true;
+    mutable long long m_proved = 0;  // counted by the planning, which changes nothing else
     double m_nextPageKey = 0;  // when a key may be pressed again between runs
     int m_pageKeys = 0;        // keys pressed while waiting for the current page
     bool m_inRun = false;

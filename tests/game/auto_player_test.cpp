@@ -2,6 +2,10 @@
 // the camera shows, and presses no sooner than its reaction time after it could have seen.
 #include "game/auto_player.hpp"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "platform/physics/physics_2d.hpp"
 #include "platform/reflect/instantiate.hpp"
 #include "platform/reflect/loader.hpp"
@@ -94,6 +98,44 @@ TEST_F(AutoPlayerTest, JumpsOverAHazardOnTheGroundOnlyOnceItIsInView) {
     ASSERT_GT(takeOffX, 0);
     EXPECT_GE(takeOffX, seenX + ardo->RunSpeed() * bot->m_ReactionTime - 0.05f);
     EXPECT_LT(takeOffX, 30) << "the jump is for the saw, not for the edge";
+}
+
+TEST_F(AutoPlayerTest, ProofsChangeNoPress) {
+    // Spikes on the ground, a mace going up and down on its path and the edge of the ground: the bot
+    // plays it settling what is sure at a glance and imagining everything in full, and the runner goes
+    // the same way to the last bit, frame by frame.
+    const auto play = [this](bool proofs) {
+        TearDown();
+        SetUp();
+        platform::ContentLoader loader(engine->GetScene(), test::FixturesDir());
+        const platform::RaycastHit2D ground = platform::Physics2D::Raycast({26, 5}, {0, -1}, 10);
+        EXPECT_NE(ground.collider, nullptr);
+        const float top = ground.point.y;
+        EXPECT_NE(platform::Instantiate(*loader.LoadTemplate("templates/world/spike.json"), {26, top + 0.2f, 0}, 0), nullptr);
+        EXPECT_NE(platform::Instantiate(*loader.LoadTemplate("templates/world/mace.json"), {33, top, 0}, 0), nullptr);
+        auto* bot = engine->GetScene().CreateObject("Bot")->AddComponent<Tolvane::AutoPlayer>();
+        bot->SetProofs(proofs);
+        StartWithoutZibbo();
+        Teleport(&ardo->gameObject(), {20, 1.2f, 0});
+        std::vector<platform::Vector3> way;
+        float fastestRise = 0;
+        for (int i = 0; i < 300 && !ardo->IsDead(); ++i) {
+            Frames(1);
+            way.push_back(ardo->transform().Position());
+            fastestRise = std::max(fastestRise, body->Velocity().y);
+        }
+        EXPECT_GT(fastestRise, 5) << "the bot jumped";
+        return std::pair{way, bot->Proofs()};
+    };
+    const auto [proved, proofs] = play(true);
+    const auto [imagined, none] = play(false);
+    EXPECT_GT(proofs, 0);
+    EXPECT_EQ(none, 0);
+    ASSERT_EQ(proved.size(), imagined.size());
+    for (std::size_t i = 0; i < proved.size(); ++i) {
+        ASSERT_EQ(proved[i].x, imagined[i].x) << "frame " << i;
+        ASSERT_EQ(proved[i].y, imagined[i].y) << "frame " << i;
+    }
 }
 
 }  // namespace
