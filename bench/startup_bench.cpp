@@ -2,7 +2,8 @@
 // against the floor, a program linked to the same always-needed libraries (SDL2, Box2D) that starts
 // SDL's video headless and exits. Both are spawned and waited for the same way in the same run, and
 // timed by the wall clock (the parent only waits). Beside them, the text of every shipped content file
-// parsed in this process by our quick reader, against the library's own parser on the same text.
+// parsed in this process by our quick reader, against the library's own parser on the same text, and
+// every shipped sprite read straight from its text, against the library's parser making its documents.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -12,11 +13,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/reflect/plain_json.hpp"
+#include "platform/render/vector_art.hpp"
 
 extern char** environ;
 
@@ -61,28 +64,28 @@ void BM_GameVersion(benchmark::State& state) {
     Spawn(state, {ARDO_RUN_EXE, "--version"});
 }
 
-// The text of every shipped JSON file, read once.
-const std::vector<std::string>& ShippedTexts() {
-    static const std::vector<std::string> texts = [] {
-        std::vector<std::string> out;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(ARDO_SOURCE_DIR "/assets")) {
+// The text of every shipped JSON file under `folder`, read once.
+const std::vector<std::string>& ShippedTexts(const char* folder = ARDO_SOURCE_DIR "/assets") {
+    static std::map<std::string, std::vector<std::string>> cache;
+    std::vector<std::string>& texts = cache[folder];
+    if (texts.empty()) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
             if (entry.path().extension() != ".json") continue;
             std::ifstream in(entry.path(), std::ios::binary);
             std::stringstream text;
             text << in.rdbuf();
-            out.push_back(text.str());
+            texts.push_back(text.str());
         }
-        return out;
-    }();
+    }
     return texts;
 }
 
 template <class Parse>
-void ParseAll(benchmark::State& state, Parse parse) {
+void ParseAll(benchmark::State& state, Parse parse, const std::vector<std::string>& texts = ShippedTexts()) {
     std::size_t bytes = 0;
-    for (const std::string& text : ShippedTexts()) bytes += text.size();
+    for (const std::string& text : texts) bytes += text.size();
     for (auto _ : state) {
-        for (const std::string& text : ShippedTexts()) {
+        for (const std::string& text : texts) {
             auto document = parse(text);
             benchmark::DoNotOptimize(document);
         }
@@ -103,10 +106,45 @@ void BM_ParseContentPlain(benchmark::State& state) {
     });
 }
 
+const std::vector<std::string>& SpriteTexts() { return ShippedTexts(ARDO_SOURCE_DIR "/assets/sprites"); }
+
+// The floor for sprites: the library's parser alone, the document built and freed and nothing checked.
+void BM_SpritesParseLibrary(benchmark::State& state) {
+    ParseAll(state, [](const std::string& text) { return nlohmann::json::parse(text); }, SpriteTexts());
+}
+
+// The way a sprite was read before its text was read straight: a quick document, then the drawing.
+void BM_SpritesByDocument(benchmark::State& state) {
+    ParseAll(
+        state,
+        [](const std::string& text) {
+            std::string error;
+            auto document = platform::ParsePlainJson(text);
+            auto art = document ? platform::VectorArt::Parse(*document, error) : std::nullopt;
+            if (!art) std::abort();
+            return art;
+        },
+        SpriteTexts());
+}
+
+void BM_SpritesPlain(benchmark::State& state) {
+    ParseAll(
+        state,
+        [](const std::string& text) {
+            auto art = platform::VectorArt::ReadPlain(text);
+            if (!art) std::abort();  // a shipped sprite given up would make this figure a lie
+            return art;
+        },
+        SpriteTexts());
+}
+
 }  // namespace
 
 BENCHMARK(BM_ParseContentLibrary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseContentPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpritesParseLibrary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpritesByDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpritesPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_GameHeadlessOneFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_GameVersion)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);

@@ -88,7 +88,11 @@ std::optional<std::string> ReadContentFile(const std::string& path, std::string&
 std::optional<nlohmann::json> ReadJsonFile(const std::string& path, std::string& error) {
     const auto text = ReadContentFile(path, error);
     if (!text) return std::nullopt;
-    auto json = ParseJson(*text, error);
+    return ParseContentJson(*text, error);
+}
+
+std::optional<nlohmann::json> ParseContentJson(std::string_view text, std::string& error) {
+    auto json = ParseJson(text, error);
     if (!json) error = "not valid JSON: " + error;
     return json;
 }

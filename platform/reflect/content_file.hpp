@@ -27,6 +27,9 @@ std::optional<std::string> ReadContentFile(const std::string& path, std::string&
 /// wrong (as ReadContentFile does, or "not valid JSON: ..."), but never naming the file.
 std::optional<nlohmann::json> ReadJsonFile(const std::string& path, std::string& error);
 
+/// The text of a content file parsed as JSON, as ReadJsonFile parses it, with the same message.
+std::optional<nlohmann::json> ParseContentJson(std::string_view text, std::string& error);
+
 /// The full path of `reference` ("templates/spike.json") under `root`: none, with `error`, when the
 /// reference is absolute, climbs out with "..", or leads (through a link) outside the root.
 std::optional<std::string> ContentPath(const std::string& root, std::string_view reference, std::string& error);

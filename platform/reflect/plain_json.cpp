@@ -1,10 +1,11 @@
 #include "platform/reflect/plain_json.hpp"
 
-#include <charconv>
 #include <cstdint>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "platform/reflect/plain_number.hpp"
 
 namespace platform {
 namespace {
@@ -147,52 +148,15 @@ private:
         }
     }
 
-    // The grammar of RFC 8259; an integer becomes unsigned when it has no sign, as in the library.
     bool Number(Json& out) {
-        const char* start = m_at;
-        const bool negative = Take('-');
-        const char* digits = m_at;
-        if (m_at == m_end || *m_at < '0' || *m_at > '9') return false;
-        if (*m_at == '0') {
-            ++m_at;
-        } else {
-            while (m_at != m_end && *m_at >= '0' && *m_at <= '9') ++m_at;
+        PlainNumber number;
+        if (!ReadPlainNumber(m_at, m_end, number)) return false;
+        switch (number.kind) {
+            case PlainNumber::Kind::kUnsigned: out = number.unsignedValue; break;
+            case PlainNumber::Kind::kSigned: out = number.signedValue; break;
+            case PlainNumber::Kind::kDouble: out = number.doubleValue; break;
         }
-        const std::size_t integerDigits = static_cast<std::size_t>(m_at - digits);
-        bool fraction = false;
-        if (Take('.')) {
-            fraction = true;
-            if (!SomeDigits()) return false;
-        }
-        if (m_at != m_end && (*m_at == 'e' || *m_at == 'E')) {
-            ++m_at;
-            fraction = true;
-            if (m_at != m_end && (*m_at == '+' || *m_at == '-')) ++m_at;
-            if (!SomeDigits()) return false;
-        }
-        if (!fraction) {
-            // Up to 18 digits always fit either kind; longer ones are the library's to judge.
-            if (integerDigits > 18) return false;
-            std::uint64_t value = 0;
-            for (const char* d = digits; d != m_at; ++d) value = value * 10 + static_cast<std::uint64_t>(*d - '0');
-            if (negative)
-                out = -static_cast<std::int64_t>(value);
-            else
-                out = value;
-            return true;
-        }
-        double value = 0;
-        const auto [end, ec] = std::from_chars(start, m_at, value);
-        // Out of range either way (overflow is an error, underflow the library rounds): give up.
-        if (ec != std::errc() || end != m_at) return false;
-        out = value;
         return true;
-    }
-
-    bool SomeDigits() {
-        const char* first = m_at;
-        while (m_at != m_end && *m_at >= '0' && *m_at <= '9') ++m_at;
-        return m_at != first;
     }
 
     const char* m_at;

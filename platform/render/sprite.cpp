@@ -92,7 +92,11 @@ std::unique_ptr<Sprite> LoadSpriteFile(const std::string& fullPath, std::string&
         if (!image) return nullptr;
         return std::make_unique<Sprite>(AssetPathOf(fullPath), std::move(*image));
     }
-    const auto document = ReadJsonFile(fullPath, error);
+    const auto text = ReadContentFile(fullPath, error);
+    if (!text) return nullptr;
+    if (std::optional<VectorArt> art = VectorArt::ReadPlain(*text))
+        return std::make_unique<Sprite>(AssetPathOf(fullPath), std::move(*art));
+    const auto document = ParseContentJson(*text, error);
     if (!document) return nullptr;
     if (document->is_object() && document->contains("image")) {
         const auto slash = fullPath.rfind('/');

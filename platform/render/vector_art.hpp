@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -65,6 +66,10 @@ public:
 
     // On failure, returns nullopt and sets `error` to "<json pointer>: <what is wrong>".
     static std::optional<VectorArt> Parse(const nlohmann::json& sprite, std::string& error);
+    // The drawing a sprite file's text holds, read without a JSON document on the way; none when
+    // anything is in doubt (not plain JSON, a key it does not know, a value out of range), and the text
+    // is then Parse's to read, for the drawing or the message. Never a different drawing from Parse's.
+    static std::optional<VectorArt> ReadPlain(std::string_view text);
     // Reads and parses a sprite file; errors are prefixed with the file's path.
     static std::optional<VectorArt> Load(const std::string& path, std::string& error);
 

@@ -2,9 +2,12 @@
 // polygons counter-clockwise and already split into triangles.
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/render/vector_art.hpp"
@@ -13,6 +16,8 @@ namespace platform {
 namespace vector_art_detail {
 
 inline constexpr double kPi = std::numbers::pi;
+inline constexpr double kMaxExtent = 1e4;
+inline constexpr std::size_t kMaxPolygonPoints = 1024;
 
 struct Vec {
     double x = 0, y = 0;
@@ -70,4 +75,56 @@ struct VectorArt::Shape {
     double outlineWidth = 0;
 };
 
+namespace vector_art_detail {
+
+// What a number of the format may be, where it stands.
+enum class Range { kCoordinate, kPositive, kNonNegative, kUnit, kFinite };
+
+inline bool InRange(double x, Range range) {
+    if (!std::isfinite(x)) return false;
+    switch (range) {
+        case Range::kCoordinate: return std::abs(x) <= kMaxExtent;
+        case Range::kPositive: return x > 0 && x <= kMaxExtent;
+        case Range::kNonNegative: return x >= 0 && x <= kMaxExtent;
+        case Range::kUnit: return x >= 0 && x <= 1;
+        case Range::kFinite: return true;
+    }
+    return false;
+}
+
+/// A colour written "#rrggbb" or "#rrggbbaa", if `s` is one.
+inline bool HexColor(std::string_view s, RGBA8& out) {
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+    std::array<uint8_t, 4> c = {0, 0, 0, 255};
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        const char ch = s[i];
+        int digit;
+        if (ch >= '0' && ch <= '9') {
+            digit = ch - '0';
+        } else if (ch >= 'a' && ch <= 'f') {
+            digit = ch - 'a' + 10;
+        } else if (ch >= 'A' && ch <= 'F') {
+            digit = ch - 'A' + 10;
+        } else {
+            return false;
+        }
+        uint8_t& channel = c[(i - 1) / 2];
+        channel = static_cast<uint8_t>((i % 2 == 1) ? digit << 4 : channel | digit);
+    }
+    out = {c[0], c[1], c[2], c[3]};
+    return true;
+}
+
+/// A colour component from 0 to 1 as a byte.
+inline uint8_t ComponentByte(double component) {
+    return static_cast<uint8_t>(std::lround(component * 255.0));
+}
+
+inline void SetRotation(VectorArt::Shape& shape, double degrees) {
+    const double radians = std::fmod(degrees, 360.0) * kPi / 180.0;
+    shape.cosRot = std::cos(radians);
+    shape.sinRot = std::sin(radians);
+}
+
+}  // namespace vector_art_detail
 }  // namespace platform
