@@ -129,5 +129,45 @@ TEST_F(ShapeCacheTest, KeptPiecesMakeTheFixturesAFreshBuildMakes) {
     EXPECT_NE(shared.find("wheel"), std::string::npos);
 }
 
+
+TEST(ShapeCache, AFullCacheGivesUpItsOldestEntriesAndKeepsEveryOtherWhole) {
+    using physics_detail::Outline;
+    using physics_detail::ShapeCache;
+    ShapeCache cache;
+    const auto outline = [](int i) {
+        Outline o;
+        o.points = {{0, 0}, {1, 0}, {1, static_cast<float>(i + 1)}};
+        return o;
+    };
+    const auto pieces = [](int i) {
+        b2PolygonShape shape;
+        shape.SetAsBox(1, static_cast<float>(i + 1));
+        return std::vector<b2PolygonShape>{shape};
+    };
+    const int stored = static_cast<int>(ShapeCache::kCapacity) + 40;
+    for (int i = 0; i < stored; ++i) {
+        const Outline o = outline(i);
+        cache.Store(ShapeCache::KeyOf(o, Affine2D{}), o, Affine2D{}, pieces(i));
+    }
+    for (int i = 0; i < stored; ++i) {
+        const Outline o = outline(i);
+        const auto* kept = cache.Find(ShapeCache::KeyOf(o, Affine2D{}), o, Affine2D{});
+        if (i < 40) {
+            EXPECT_EQ(kept, nullptr) << i;
+            continue;
+        }
+        ASSERT_NE(kept, nullptr) << i;
+        ASSERT_EQ(kept->size(), 1u);
+        EXPECT_EQ(kept->front().m_vertices[2].y, static_cast<float>(i + 1)) << i;
+    }
+    // The same points at another placement, or with -0 for 0, are another outline.
+    Outline o = outline(stored - 1);
+    Affine2D moved;
+    moved.tx = 0.5f;
+    EXPECT_EQ(cache.Find(ShapeCache::KeyOf(o, moved), o, moved), nullptr);
+    o.points[0].x = -0.0f;
+    EXPECT_EQ(cache.Find(ShapeCache::KeyOf(o, Affine2D{}), o, Affine2D{}), nullptr);
+}
+
 }  // namespace
 }  // namespace platform::physics_test
