@@ -26,6 +26,22 @@ protected:
         saw->AddComponent<CircleCollider2D>();
         return saw;
     }
+    /// A track with a kinematic saw and a static spike collider at x 4 under it, made in one batch.
+    struct Track {
+        GameObject* track;
+        GameObject* saw;
+        GameObject* spike;
+    };
+    Track TrackWithSawAndSpike() {
+        scene().BeginBatch();
+        GameObject* track = scene().CreateObject("Track");
+        GameObject* saw = SawOn(*track);
+        GameObject* spike = scene().CreateObject("Spike", &track->transform());
+        spike->transform().SetLocalPosition({4, 0});
+        spike->AddComponent<BoxCollider2D>();
+        scene().EndBatch();
+        return {track, saw, spike};
+    }
 };
 
 TEST_F(Bodies, StepsFollowTheScaledFrameTime) {
@@ -151,13 +167,7 @@ TEST_F(Bodies, OnlyBodiesWhoseTransformsWereWrittenAreTeleported) {
 // A step looks only at what was written to since the last one; whatever a walk over every body and every
 // collider on a child would have found moved must be among those, whatever the write.
 TEST_F(Bodies, EveryWriteThatMovesABodyOrAChildColliderIsLookedAtBeforeTheStep) {
-    scene().BeginBatch();
-    GameObject* track = scene().CreateObject("Track");
-    GameObject* saw = SawOn(*track);
-    GameObject* spike = scene().CreateObject("Spike", &track->transform());
-    spike->transform().SetLocalPosition({4, 0});
-    spike->AddComponent<BoxCollider2D>();
-    scene().EndBatch();
+    const auto [track, saw, spike] = TrackWithSawAndSpike();
     GameObject* runner = Body("Runner", {0, 5}, {1, 1});
     scene().BeginBatch();
     GameObject* feet = scene().CreateObject("Feet", &runner->transform());
@@ -226,13 +236,7 @@ TEST_F(Bodies, EveryWriteThatMovesABodyOrAChildColliderIsLookedAtBeforeTheStep) 
 }
 
 TEST_F(Bodies, MovingAParentMovesTheBodiesBelowIt) {
-    scene().BeginBatch();
-    GameObject* world = scene().CreateObject("Track");
-    GameObject* saw = SawOn(*world);
-    GameObject* spike = scene().CreateObject("Spike", &world->transform());
-    spike->transform().SetLocalPosition({4, 0});
-    spike->AddComponent<BoxCollider2D>();
-    scene().EndBatch();
+    const auto [world, saw, spike] = TrackWithSawAndSpike();
     Frames(1);
 
     world->transform().SetPosition({-10, 0});
