@@ -29,12 +29,6 @@ std::optional<AnimatorView> MainView() {
 }  // namespace
 
 void AnimationService::AfterLateUpdate() {
-    // Events may enable, disable or destroy animators mid-pass: step a copy, and only the live.
-    const auto& live = Animator::Live();
-    // Room grows as a push would grow it, not to the exact count of each frame that sets a new high.
-    if (m_pass.capacity() < live.size()) m_pass.reserve(2 * live.size());
-    m_pass.assign(live.begin(), live.end());
-    const std::uint64_t departures = Animator::Departures();
     const float scaled = Time::DeltaTime();
     const float unscaled = Time::UnscaledDeltaTime();
     // A step's own clock advance takes the time in this form.
@@ -47,10 +41,20 @@ void AnimationService::AfterLateUpdate() {
         m_renderer = engine ? engine->GetService<RenderService>() : nullptr;
         m_lookedForRenderer = true;
     }
-    const std::optional<AnimatorView> view =
-        !m_renderer || m_renderer->DrawsThisFrame() ? MainView() : std::optional(AnimatorView::Nothing());
+    // In a frame nobody sees, a pose is put off until something looks at what it moves.
+    const bool drawn = !m_renderer || m_renderer->DrawsThisFrame();
+    const std::optional<AnimatorView> view = drawn ? MainView() : std::optional(AnimatorView::Nothing());
     const AnimatorView* shown = view ? &*view : nullptr;
-    for (const Animator::Listed& entry : m_pass) {
+    // Events may enable, disable or destroy animators mid-pass: the pass steps a copy of the list, and
+    // only the live.
+    Animator::BeginPass(drawn, scaledStep, unscaledStep);
+    Animator::Pass& pass = Animator::CurrentPass();
+    const auto& live = Animator::Live();
+    const std::uint64_t departures = Animator::Departures();
+    // By index: an animator woken mid-pass joins the part still to come.
+    while (pass.next < pass.entries.size()) {
+        const Animator::Listed entry = pass.entries[pass.next++];
+        pass.at = entry.order;
         Animator* animator = entry.animator;
         if (Animator::Departures() != departures) {
             // One left the list: this one may be destroyed, so only the list may be asked about it. One
@@ -62,12 +66,19 @@ void AnimationService::AfterLateUpdate() {
             if (!animator->IsActiveAndEnabled()) continue;
         }
         // While none has left the list, every one of the pass is still listed: enabled, on an active object.
-        if (animator->Doze(scaledStep, unscaledStep, shown)) continue;
+        if (animator->Doze(scaledStep, unscaledStep, shown)) {
+            if (!drawn) animator->Rest();
+            continue;
+        }
         const AnimatorController* controller = animator->Controller();
         if (!controller) continue;
-        animator->Step(controller->UnscaledTime() ? unscaled : scaled, animator->Poses(shown));
+        using Mode = Animator::PoseMode;
+        const Mode mode = !animator->Poses(shown) ? Mode::Skip
+                          : drawn || !animator->CanDefer() ? Mode::Write
+                                                           : Mode::Defer;
+        animator->Step(controller->UnscaledTime() ? unscaled : scaled, mode);
     }
-    m_pass.clear();
+    Animator::EndPass();
 }
 
 void RegisterAnimationTypes() {

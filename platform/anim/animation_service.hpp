@@ -16,17 +16,14 @@ class AnimationService final : public Service {
 public:
     /// Steps the live animators in creation order, each by the frame's scaled time, or its unscaled
     /// time when its controller asks for it; those culled out of the main camera's view skip their pose,
-    /// and so do all culled ones in a frame the engine's renderer does not draw (a headless run's).
+    /// and so do all culled ones in a frame the engine's renderer does not draw (a headless run's). In
+    /// such a frame the others put their poses off until something looks, and sleepers rest.
     void AfterLateUpdate() override;
 
 private:
     // The engine's renderer, asked whether it draws the frame; none (a tool, a test) counts as drawing.
     const RenderService* m_renderer = nullptr;
     bool m_lookedForRenderer = false;
-    // This frame's animators, kept to reuse its memory. Plain pointers: a weak reference each would
-    // cost two reference count updates per animator per frame, and Departures() tells when one may
-    // have gone.
-    std::vector<Animator::Listed> m_pass;
 };
 
 /// Registers "Animator" with the type registry and the "animations" asset kind with the loader.

@@ -6,6 +6,7 @@
 #include <span>
 #include <sstream>
 
+#include "platform/anim/frame_steps.hpp"
 #include "platform/core/log.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/render/sprite.hpp"
@@ -18,6 +19,22 @@ std::vector<Animator::Listed>& LiveList() {
     static std::vector<Animator::Listed> live;
     return live;
 }
+
+/// The animators whose poses are put off, in creation order.
+std::vector<Animator*>& OwingList() {
+    static std::vector<Animator*> owing;
+    return owing;
+}
+bool g_settling = false;
+
+FrameSteps& RestSteps() {
+    static FrameSteps steps;
+    return steps;
+}
+std::size_t g_resting = 0;
+/// Frames recorded before the resting are all brought up to date, so the record stays short whatever
+/// the clock does.
+constexpr std::size_t kMaxStepRuns = 1024;
 
 std::uint64_t g_nextOrder = 0;
 std::uint64_t g_departures = 0;
@@ -137,7 +154,13 @@ void Evaluate(const AnimationCurve& curve, const AnimatorKeySpot& spot, std::arr
 Animator::Animator() : m_order(g_nextOrder++) {}
 
 Animator::~Animator() {
+    if (m_resting) Unrest(false, false);
     if (m_listed) Unlist(this);
+    if (m_owing) {
+        std::erase(OwingList(), this);
+        for (Target& t : m_targets)
+            if (Transform* tr = t.transform.Get()) tr->ClearOwedPose();
+    }
 }
 
 std::uint64_t Animator::Departures() {
@@ -179,7 +202,7 @@ void Animator::Awake() {
 
 void Animator::OnEnable() {
     m_stillPosed = false;  // what it wrote may have been changed while it was off
-    m_asleep = false;
+    Wake();
     if (m_listed) return;
     auto& live = LiveList();
     const auto at = std::upper_bound(live.begin(), live.end(), m_order,
@@ -189,13 +212,93 @@ void Animator::OnEnable() {
 }
 
 void Animator::OnDisable() {
-    m_asleep = false;
+    if (m_owing) SettleOwedPoses();  // what it stops at is what eager writing left
+    if (m_resting) Unrest(true, false);  // it carries on from there when enabled again
+    Wake();
     if (m_listed) Unlist(this);
     m_listed = false;
 }
 
 void Animator::OnDestroy() {
+    if (m_resting) Unrest(false, false);  // its clock is never read again
     OnDisable();
+}
+
+// ---- Resting ----
+
+Animator::Pass& Animator::CurrentPass() {
+    static Pass pass;
+    return pass;
+}
+
+Animator::Listed* Animator::LiveEntry() {
+    auto& live = LiveList();
+    const auto at = std::lower_bound(live.begin(), live.end(), m_order,
+                                     [](const Listed& l, std::uint64_t order) { return l.order < order; });
+    return at != live.end() && at->animator == this ? &*at : nullptr;
+}
+
+void Animator::BeginPass(bool drawn, double scaledStep, double unscaledStep) {
+    FrameSteps& steps = RestSteps();
+    auto& live = LiveList();
+    if (g_resting > 0 && (drawn || steps.Runs() >= kMaxStepRuns)) {
+        for (const Listed& l : live)
+            if (l.resting) l.animator->Unrest(true, false);
+    }
+    if (g_resting == 0) steps.Clear();
+    if (!drawn) steps.Record(scaledStep, unscaledStep);
+    Pass& pass = CurrentPass();
+    // Room grows as a push would grow it, not to the exact count of each frame that sets a new high.
+    if (pass.entries.capacity() < live.size()) pass.entries.reserve(2 * live.size());
+    pass.entries.clear();
+    for (const Listed& l : live)
+        if (!l.resting) pass.entries.push_back(l);
+    pass.next = 0;
+    pass.running = true;
+}
+
+void Animator::RouseAll() {
+    if (g_resting == 0) return;
+    for (const Listed& l : LiveList())
+        if (l.resting) l.animator->Unrest(true, false);
+}
+
+void Animator::Rest() {
+    Listed* entry = LiveEntry();
+    if (!entry) return;
+    entry->resting = true;
+    m_resting = true;
+    ++g_resting;
+    m_restingSince = RestSteps().Frames();  // its doze of this frame is done
+}
+
+bool Animator::PassToCome() const {
+    const Pass& pass = CurrentPass();
+    return pass.running && m_order > pass.at && RestSteps().Frames() > m_restingSince;
+}
+
+double Animator::ClockNow() const {
+    if (!m_resting) return m_current.time;
+    double time = m_current.time;
+    RestSteps().Replay(time, m_sleepUnscaled, m_sleepSpeed, m_restingSince, RestSteps().Frames() - (PassToCome() ? 1 : 0));
+    return time;
+}
+
+void Animator::Unrest(bool replay, bool join) {
+    const bool toCome = PassToCome();
+    if (replay) m_current.time = ClockNow();
+    m_resting = false;
+    --g_resting;
+    if (Listed* entry = LiveEntry()) entry->resting = false;
+    if (!replay) return;
+    // A pass under way that has yet to reach it steps it this frame, as it would have dozed it.
+    Pass& pass = CurrentPass();
+    if (toCome && join && m_listed) {
+        const auto from = pass.entries.begin() + static_cast<std::ptrdiff_t>(pass.next);
+        pass.entries.insert(std::upper_bound(from, pass.entries.end(), m_order,
+                                             [](std::uint64_t order, const Listed& l) { return order < l.order; }),
+                            Listed{this, m_order});
+    }
 }
 
 // ---- Parameters ----
@@ -237,7 +340,7 @@ void Animator::EnsureValues(const AnimatorController& c) {
     m_values.clear();
     for (const auto& p : c.Parameters()) m_values.push_back(p.initial);
     m_valuesFor = &c;
-    m_asleep = false;
+    Wake();
     m_exitsClosed = false;
 }
 
@@ -342,7 +445,7 @@ const std::string& Animator::CurrentState() const {
 float Animator::NormalizedTime() const {
     const AnimatorController* c = m_boundFor.Get();
     if (!c || c != m_Controller.Get() || m_current.state < 0) return 0;
-    return static_cast<float>(Normalized(*c, m_current.state, m_current.time));
+    return static_cast<float>(Normalized(*c, m_current.state, ClockNow()));
 }
 
 void Animator::Play(const std::string& state) {
@@ -356,6 +459,7 @@ void Animator::Play(const std::string& state) {
         Log("Animator on '" + DisplayName() + "': " + c->DisplayName() + " has no state '" + state + "'");
         return;
     }
+    Wake();  // a resting clock is brought up to date before it is read
     if (m_boundFor.Get() != c) Bind(*c);
     CatchUp(*c, m_current.time);
     m_fading = false;
@@ -366,8 +470,9 @@ void Animator::Play(const std::string& state) {
 void Animator::Rebind() {
     const AnimatorController* c = m_boundFor.Get();
     if (!c || c != m_Controller.Get()) return;  // the next step binds afresh anyway
+    if (m_owing) SettleOwedPoses();
     m_stillPosed = false;
-    m_asleep = false;
+    Wake();
     BindTargets(*c);
     c->ResolveSprites(scene());
 }
@@ -382,6 +487,8 @@ void Animator::Prepare(const AnimatorController& c) {
 }
 
 void Animator::Bind(const AnimatorController& c) {
+    if (m_owing) SettleOwedPoses();  // with the targets it was put off for
+    Wake();
     Prepare(c);
     m_boundFor = &c;
     m_current = {};
@@ -389,7 +496,6 @@ void Animator::Bind(const AnimatorController& c) {
     m_fading = false;
     m_stillPosed = false;
     m_poseOwed = false;
-    m_asleep = false;
     m_exitsClosed = false;
     BindTargets(c);
     c.ResolveSprites(scene());
@@ -399,6 +505,9 @@ void Animator::BindTargets(const AnimatorController& c) {
     using Property = AnimatedBinding::Property;
     const auto& bindings = c.Bindings();
     m_targets.assign(bindings.size(), Target{});
+    m_transformsOnly = std::all_of(bindings.begin(), bindings.end(), [](const AnimatedBinding& b) {
+        return b.property == Property::Position || b.property == Property::Scale || b.property == Property::Rotation;
+    });
     // Made only for a message: a binding that finds everything allocates nothing.
     auto prefix = [&] { return "Animator on '" + DisplayName() + "': " + c.DisplayName() + ": "; };
     for (std::size_t i = 0; i < bindings.size(); ++i) {
@@ -444,7 +553,7 @@ void Animator::BindTargets(const AnimatorController& c) {
 
 // ---- One frame ----
 
-void Animator::Step(float deltaTime, bool pose) {
+void Animator::Step(float deltaTime, PoseMode mode) {
     const AnimatorController* c = m_Controller.Get();
     if (!c || c->States().empty()) return;
     if (m_boundFor.Get() != c) Bind(*c);
@@ -472,7 +581,7 @@ void Animator::Step(float deltaTime, bool pose) {
                 // left at 94 % would stay see-through for good. A hidden or swapped one writes nothing.
                 if (life->alive && gameObject().ActiveInHierarchy() && m_Controller.Get() == c &&
                     m_generation == generation) {
-                    if (pose) Pose(*c);
+                    if (mode != PoseMode::Skip) Pose(*c);
                     else m_poseOwed = true;
                 }
                 return;
@@ -481,6 +590,9 @@ void Animator::Step(float deltaTime, bool pose) {
     }
     const bool jumped = m_generation != generation;  // an event called Play
     if (m_fading && !jumped) {
+        // A pose put off in the cross-fade's last mixed frame is what it leaves on what only the state
+        // left animated: written before the cross-fade's clocks move on.
+        if (m_owing && m_fadeTime + dt >= m_fadeDuration) SettleOwedPoses();
         m_previous.time += dt * Speed(*c, m_previous.state);
         m_fadeTime += dt;
         if (m_fadeTime >= m_fadeDuration) m_fading = false;
@@ -497,10 +609,19 @@ void Animator::Step(float deltaTime, bool pose) {
             m_exitsClosed = s.leavesByParameters;
         }
     }
-    if (pose) Pose(*c);
-    else m_poseOwed = true;
+    switch (mode) {
+        case PoseMode::Write:
+            Pose(*c);
+            break;
+        case PoseMode::Defer:
+            Defer(*c);
+            break;
+        case PoseMode::Skip:
+            m_poseOwed = true;
+            break;
+    }
     // A state just entered has not been asked for its transitions yet.
-    if (!jumped && !left) MaySleep(*c, s, pose);
+    if (!jumped && !left) MaySleep(*c, s, mode != PoseMode::Skip);
 }
 
 void Animator::MaySleep(const AnimatorController& c, const AnimatorState& state, bool posed) {
@@ -521,10 +642,10 @@ void Animator::MaySleep(const AnimatorController& c, const AnimatorState& state,
 }
 
 void Animator::Enter(const AnimatorController& c, int state, HeldLife& life) {
+    Wake();
     m_current = {state, 0.0};
     ++m_generation;
     m_stillPosed = false;
-    m_asleep = false;
     m_exitsClosed = false;
     const AnimatorState& s = c.States()[static_cast<std::size_t>(state)];
     if (s.clip >= 0) FireEvents(c, c.Clips()[static_cast<std::size_t>(s.clip)], s.loop, 0.0, 0.0, true, life);
@@ -813,6 +934,8 @@ void Animator::ApplyDirect(const AnimatorController& c, const AnimationClip& cli
 }
 
 void Animator::Pose(const AnimatorController& c) {
+    // Its own writes would settle it half-way through this pose otherwise.
+    if (m_owing) SettleOwedPoses();
     m_poseOwed = false;
     if (m_stillPosed) return;
     Apply(c);
@@ -824,10 +947,66 @@ void Animator::Pose(const AnimatorController& c) {
 
 void Animator::CatchUp(const AnimatorController& c, double time) {
     if (!m_poseOwed) return;
+    if (m_owing) {
+        SettleOwedPoses();  // of the time it was put off at, which is `time`
+        return;
+    }
     const double now = m_current.time;
     m_current.time = time;
     Pose(c);
     m_current.time = now;
+}
+
+void Animator::Defer(const AnimatorController& c) {
+    const AnimatorState& s = c.States()[static_cast<std::size_t>(m_current.state)];
+    // A still pose is written once, not put off: the animator may then sleep.
+    if (m_stillPosed || (!m_fading && (s.clip < 0 || c.Clips()[static_cast<std::size_t>(s.clip)].still))) {
+        Pose(c);
+        return;
+    }
+    m_owedAt = m_current.time;
+    m_poseOwed = true;
+    if (m_owing) return;
+    for (const Target& t : m_targets) {
+        if (const Transform* tr = t.transform.Get(); tr && tr->Watched()) {
+            Pose(c);
+            return;
+        }
+    }
+    for (Target& t : m_targets)
+        if (Transform* tr = t.transform.Get()) tr->OwePose(&Animator::SettleOwedPoses);
+    m_owing = true;
+    auto& owing = OwingList();
+    owing.insert(std::upper_bound(owing.begin(), owing.end(), m_order,
+                                  [](std::uint64_t order, const Animator* a) { return order < a->m_order; }),
+                 this);
+}
+
+void Animator::SettleOwn() {
+    const AnimatorController* c = m_boundFor.Get();
+    if (!c || m_current.state < 0) {
+        m_poseOwed = false;
+        return;
+    }
+    const double now = m_current.time;
+    m_current.time = m_owedAt;
+    Pose(*c);
+    m_current.time = now;
+}
+
+void Animator::SettleOwedPoses() {
+    auto& owing = OwingList();
+    if (owing.empty() || g_settling) return;
+    g_settling = true;
+    // Unmarked first: the writes below then go straight through.
+    for (Animator* a : owing) {
+        a->m_owing = false;
+        for (Target& t : a->m_targets)
+            if (Transform* tr = t.transform.Get()) tr->ClearOwedPose();
+    }
+    for (Animator* a : owing) a->SettleOwn();
+    owing.clear();
+    g_settling = false;
 }
 
 void Animator::Apply(const AnimatorController& c) {

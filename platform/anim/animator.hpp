@@ -90,8 +90,9 @@ public:
     AnimatorController* Controller() const { return m_Controller.Get(); }
     /// Another controller starts afresh: its parameter defaults, its default state.
     void SetController(AnimatorController* controller) {
+        if (m_owing) SettleOwedPoses();
         m_Controller = controller;
-        m_asleep = false;
+        Wake();
     }
 
     // Parameters by name. A name the controller does not declare, or of another kind, is reported
@@ -125,7 +126,10 @@ public:
     void Rebind();
 
     AnimatorCulling CullingMode() const { return m_CullingMode; }
-    void SetCullingMode(AnimatorCulling mode) { m_CullingMode = mode; }
+    void SetCullingMode(AnimatorCulling mode) {
+        if (mode != m_CullingMode) Wake();
+        m_CullingMode = mode;
+    }
     /// How far from its object, in world units, the pictures this animator moves may reach.
     float CullRadius() const { return m_CullRadius; }
     void SetCullRadius(float radius) { m_CullRadius = std::max(0.0f, radius); }
@@ -142,11 +146,16 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
+    /// Writes every pose put off in frames nobody sees, as of the end of each one's last step, in creation
+    /// order: what eager writing would have left. Marked transforms ask for it themselves when looked at.
+    static void SettleOwedPoses();
+
     /// An animator as listed, with its order beside it so that a frame's pass copies the list without
     /// reading every animator.
     struct Listed {
         Animator* animator;
         std::uint64_t order;
+        bool resting = false;  // its frames need not be visited: see Rest
     };
     /// The enabled animators on active objects, in creation order: what the animation service steps.
     static const std::vector<Listed>& Live();
@@ -155,9 +164,43 @@ public:
     static std::uint64_t Departures();
     /// Unique for the program's run, so that an animator made where a destroyed one was is told apart.
     std::uint64_t Order() const { return m_order; }
+    /// Brings every resting animator's clock up to date and has each looked at again next frame: for
+    /// fields written behind the setters' back (a script's set line), which a look notices.
+    static void RouseAll();
 
 private:
     friend class AnimationService;
+
+    /// The frame's pass over the animators that are not resting, in creation order. An animator woken
+    /// while the pass runs joins it if the pass has yet to reach it.
+    struct Pass {
+        std::vector<Listed> entries;
+        std::size_t next = 0;
+        std::uint64_t at = 0;  // order of the animator being stepped
+        bool running = false;
+    };
+    static Pass& CurrentPass();
+    /// Starts a frame's pass. A frame nobody sees records its steps for the resting; a drawn one first
+    /// brings them up to date, since it looks at each (coming into view wakes one).
+    static void BeginPass(bool drawn, double scaledStep, double unscaledStep);
+    static void EndPass() { CurrentPass().running = false; }
+    /// A sleeper that dozed through a frame nobody saw rests: its frames are no longer visited while
+    /// frames go undrawn, and its clock is moved on when anything wakes it or a drawn frame comes, by
+    /// the very sums its dozes would have made. Nothing else can wake it in such frames: the view is
+    /// empty, and whatever changes its controller or parameters goes through a setter that wakes it.
+    void Rest();
+    /// Ends resting: with `replay`, moves the clock on by the frames it rested through; with `join`, a
+    /// pass that has yet to reach it steps it.
+    void Unrest(bool replay, bool join);
+    void Wake() {
+        if (m_resting) Unrest(true, true);
+        m_asleep = false;
+    }
+    Listed* LiveEntry();
+    /// Whether the pass under way has this frame's step of it still to come.
+    bool PassToCome() const;
+    /// The clock as dozing every frame would have it.
+    double ClockNow() const;
 
     struct Playback {
         int state = -1;
@@ -188,8 +231,18 @@ private:
     };
     using HeldLife = std::shared_ptr<Object::Life>;
 
-    /// One frame: advance, fire events, take a transition, and write the pose when `pose` is true.
-    void Step(float deltaTime, bool pose = true);
+    /// What a step does with its pose: writes it, puts it off until someone looks (a frame nobody sees),
+    /// or skips it (culled out of view).
+    enum class PoseMode : std::uint8_t { Write, Defer, Skip };
+    /// One frame: advance, fire events, take a transition, and deal with the pose as `mode` says.
+    void Step(float deltaTime, PoseMode mode = PoseMode::Write);
+    /// Whether its pose may be put off: it writes only transforms (what the marks guard), none of them
+    /// kept watched by the interface (which counts their changes as they happen).
+    bool CanDefer() const { return m_transformsOnly; }
+    /// Puts this step's pose off: marks its targets, joins the owing animators.
+    void Defer(const AnimatorController& c);
+    /// Writes the owed pose of the time it was owed at.
+    void SettleOwn();
     /// A sleeping animator's frame, given the frame's times (never negative) and the view: true when
     /// it stayed asleep and only its clock moved, with the very sum a step makes; false when it must
     /// be stepped.
@@ -197,7 +250,7 @@ private:
         if (!m_asleep) return false;
         const AnimatorController* c = m_Controller.Get();
         if (c != m_sleepFor || Poses(view) != m_sleepShown) {
-            m_asleep = false;
+            Wake();
             return false;
         }
         m_current.time += (m_sleepUnscaled ? unscaledDt : scaledDt) * m_sleepSpeed;
@@ -224,7 +277,7 @@ private:
         const bool same = value == to;
         value = to;
         if (same) return;
-        m_asleep = false;
+        Wake();
         m_exitsClosed = false;
     }
 
@@ -262,6 +315,7 @@ private:
     AnimatorCulling m_CullingMode = AnimatorCulling::AlwaysAnimate;
     float m_CullRadius = 1;
     bool m_asleep = false;
+    bool m_resting = false;        // see Rest
     bool m_sleepShown = false;     // it fell asleep with its pose shown (a still one) rather than culled
     bool m_sleepUnscaled = false;  // its controller runs on unscaled time
     double m_sleepSpeed = 0;       // its state's speed when it fell asleep: parameters wake it
@@ -282,7 +336,11 @@ private:
     bool m_fading = false;
     bool m_listed = false;
     bool m_stillPosed = false;  // the playing state's still pose is written
-    bool m_poseOwed = false;    // a frame's pose was skipped out of view
+    bool m_poseOwed = false;    // a frame's pose was skipped out of view, or put off
+    bool m_owing = false;       // its pose is put off, its targets marked, and it is among the owing
+    bool m_transformsOnly = false;  // the bound controller animates transforms only
+    double m_owedAt = 0;        // the state time of the pose put off
+    std::uint64_t m_restingSince = 0;  // the frame of the recorded steps its clock is up to
     // The last look for a way out of the playing state found none, and only a parameter can open one.
     bool m_exitsClosed = false;
     double m_fadeTime = 0;

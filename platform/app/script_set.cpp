@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/anim/animator.hpp"
 #include "platform/app/script.hpp"
 #include "platform/core/log.hpp"
 #include "platform/reflect/registry.hpp"
@@ -72,8 +73,9 @@ void RunSetLine(const Json& line) {
     ByObjectName resolver(*scene);
     try {
         field->ops->read(static_cast<char*>(dynamic_cast<void*>(component)) + field->offset, line["value"], resolver);
-        // Written behind the setters' back: the interface's kept layouts look again.
+        // Written behind the setters' back: the interface's kept layouts look again, and so do resting animators.
         UiChanges::Note();
+        Animator::RouseAll();
     } catch (const FieldError& e) {  // a named object has gone since the script was checked
         Log("Script: " + text + ": " + e.what());
     }

@@ -61,6 +61,7 @@ const std::string& Transform::DisplayName() const { return m_gameObject->Name();
 // The same sums, in the same order, as asking each parent afresh would make, so a cached answer is
 // the fresh one to the bit.
 void Transform::Refresh() const {
+    SettleOwedPose();  // before the local pose is read: settling may write it
     const Affine2D local = Affine2D::Compose(m_localPosition, m_localRotation, m_localScale);
     if (m_parent) {
         const WorldState& up = m_parent->World();

@@ -36,20 +36,32 @@ public:
 
     // A write that changes nothing leaves the version alone, so physics does not teleport a body for it.
     // Inline: the animators write dozens a frame.
-    Vector3 LocalPosition() const { return m_localPosition; }
+    Vector3 LocalPosition() const {
+        SettleOwedPose();
+        return m_localPosition;
+    }
     void SetLocalPosition(Vector3 p) {
+        SettleOwedPose();
         if (Identical(p, m_localPosition)) return;
         m_localPosition = p;
         Touch();
     }
-    float LocalRotation() const { return m_localRotation; }
+    float LocalRotation() const {
+        SettleOwedPose();
+        return m_localRotation;
+    }
     void SetLocalRotation(float degrees) {
+        SettleOwedPose();
         if (degrees == m_localRotation) return;
         m_localRotation = degrees;
         Touch();
     }
-    Vector3 LocalScale() const { return m_localScale; }
+    Vector3 LocalScale() const {
+        SettleOwedPose();
+        return m_localScale;
+    }
     void SetLocalScale(Vector3 s) {
+        SettleOwedPose();
         if (Identical(s, m_localScale)) return;
         m_localScale = s;
         Touch();
@@ -118,6 +130,22 @@ public:
     static const Transform* RecentPose(std::uint64_t change) { return s_recentPoses[change % kRecentPoses]; }
     /// Changes of a watched transform's children: one coming, going, or moving to the end.
     static std::uint64_t WatchedChildrenChanges() { return s_watchedChildren; }
+    bool Watched() const { return m_watched; }
+
+    /// A pose put off: whoever writes poses (the animators, in frames nobody sees) may leave a pose unwritten
+    /// and mark the transforms it would write. The first look at a marked transform (its local pose, a
+    /// write to it, its world pose or version, or the world pose of one under it) has `settle` write every
+    /// pose put off, first, so nobody can tell it was put off. Marking makes the transform and those under
+    /// it stale, so that their world reads come through the refresh, which settles first.
+    void OwePose(void (*settle)()) {
+        s_settle = settle;
+        if (m_poseOwed) return;
+        m_poseOwed = true;
+        MarkStale();
+    }
+    /// Settling unmarks what it writes before writing it.
+    void ClearOwedPose() { m_poseOwed = false; }
+    bool PoseOwed() const { return m_poseOwed; }
 
 private:
     friend class Scene;
@@ -138,6 +166,9 @@ private:
         return m_world;
     }
     void Refresh() const;
+    void SettleOwedPose() const {
+        if (m_poseOwed) s_settle();
+    }
     Affine2D TrailedToWorld(float cameraX) const;
     void Touch() {
         ++m_version;
@@ -164,9 +195,11 @@ private:
     mutable bool m_stale = true;
     mutable bool m_watched = false;
     bool m_trail = false;
+    bool m_poseOwed = false;  // a pose put off would write this transform
     float m_trailFactor = 0;
     float m_trailLead = 0;
     mutable TransformWatcher* m_watchers = nullptr;
+    static inline void (*s_settle)() = nullptr;
     static inline thread_local std::uint64_t s_watchedPoses = 0;
     static inline thread_local std::uint64_t s_watchedChildren = 0;
     static inline thread_local const Transform* s_recentPoses[kRecentPoses] = {};
