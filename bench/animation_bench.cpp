@@ -1,7 +1,8 @@
 // Cost of one runner's animator for one frame: the seven parameters the runner sets by name each
 // LateUpdate, then the animation service's step, on the real runner controller. Also a piece's worth
 // of spinning coins with and without culling out of view, and what a freshly placed copy's first
-// animation step allocates.
+// animation step allocates. Arg "unseen" 1: the frames are a headless run's, which a renderer does not
+// draw, so poses wait until something looks and sleepers rest; 0: every frame is drawn.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,10 +16,24 @@
 #include "platform/reflect/loader.hpp"
 #include "platform/reflect/registry.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/render/render_service.hpp"
 
 namespace {
 
 const std::string kAssets = std::string(ARDO_SOURCE_DIR) + "/assets";
+
+/// A headless renderer that draws no frame (there is no screenshot to take): what a headless run has.
+void AddUnseenRenderer(platform::Engine& engine) {
+    platform::RenderService::Options options;
+    options.headless = true;
+    options.width = 64;
+    options.height = 36;
+    options.drawEveryFrame = false;
+    std::string error;
+    auto render = platform::RenderService::Create(options, error);
+    if (!render) throw std::runtime_error("no headless renderer: " + error);
+    engine.AddService(std::move(render));
+}
 
 /// Stands in for the runner's components that answer the run clip's events; the calls are kept cheap
 /// so that the animator's own work dominates.
@@ -44,10 +59,11 @@ struct Inputs {
 };
 
 struct Rig {
-    Rig() : engine(platform::Clock::Fixed(1.0 / 60)), loader(engine.GetScene(), kAssets) {
+    explicit Rig(bool unseen) : engine(platform::Clock::Fixed(1.0 / 60)), loader(engine.GetScene(), kAssets) {
         platform::RegisterAnimationTypes();
         platform::TypeRegistry::Global().Register<EventSink>("AnimBenchEventSink");
         service = &engine.AddService(std::make_unique<platform::AnimationService>());
+        if (unseen) AddUnseenRenderer(engine);
         auto* controller =
             dynamic_cast<platform::AnimatorController*>(loader.LoadAsset("animations/ardo.json"));
         if (!controller) throw std::runtime_error("animations/ardo.json did not load");
@@ -96,7 +112,7 @@ struct Rig {
 
 /// The steady run: the run state's clip loops, its footstep events fire twice a pass.
 void BM_RunnerAnimatorFrame_Running(benchmark::State& state) {
-    Rig rig;
+    Rig rig(state.range(0) != 0);
     Inputs in{7.5f, 7.5f, 0.0f, true, false};
     for (int i = 0; i < 120; ++i) rig.Frame(in);
     if (rig.animator->CurrentState() != "run") state.SkipWithError("the runner is not in its run state");
@@ -117,7 +133,7 @@ void BM_RunnerAnimatorFrame_Running(benchmark::State& state) {
 
 /// Standing: the idle clip loops without events.
 void BM_RunnerAnimatorFrame_Idle(benchmark::State& state) {
-    Rig rig;
+    Rig rig(state.range(0) != 0);
     const Inputs in{0.0f, 0.0f, 0.0f, true, false};
     for (int i = 0; i < 60; ++i) rig.Frame(in);
     for (auto _ : state) rig.Frame(in);
@@ -128,7 +144,7 @@ void BM_RunnerAnimatorFrame_Idle(benchmark::State& state) {
 
 /// A run broken by jumps: run, jump, fall, land, with their cross-fades, over and over.
 void BM_RunnerAnimatorFrame_JumpCycle(benchmark::State& state) {
-    Rig rig;
+    Rig rig(state.range(0) != 0);
     Inputs in{7.5f, 7.5f, 0.0f, true, false};
     for (int i = 0; i < 60; ++i) rig.Frame(in);
     long frame = 0;
@@ -148,9 +164,11 @@ void BM_RunnerAnimatorFrame_JumpCycle(benchmark::State& state) {
 /// Coins as the pieces place them: a template of a root with the animator and the picture it spins,
 /// copied along x every 4 units, and the main camera at x 0 showing about 18 units of them.
 struct CoinField {
-    explicit CoinField(bool culled) : engine(platform::Clock::Fixed(1.0 / 60)), loader(engine.GetScene(), kAssets) {
+    explicit CoinField(bool culled, bool unseen = false)
+        : engine(platform::Clock::Fixed(1.0 / 60)), loader(engine.GetScene(), kAssets) {
         platform::RegisterAnimationTypes();
         service = &engine.AddService(std::make_unique<platform::AnimationService>());
+        if (unseen) AddUnseenRenderer(engine);
         auto* coin = dynamic_cast<platform::AnimatorController*>(loader.LoadAsset("animations/coin.json"));
         if (!coin) throw std::runtime_error("animations/coin.json did not load");
         platform::Scene& scene = engine.GetScene();
@@ -177,7 +195,7 @@ struct CoinField {
 
 /// 45 coins, as many as a run keeps placed ahead and behind, of which 5 are in view; Arg: culled or not.
 void BM_CoinFieldFrame(benchmark::State& state) {
-    CoinField field(state.range(0) != 0);
+    CoinField field(state.range(0) != 0, state.range(1) != 0);
     field.Place(45);
     for (int i = 0; i < 60; ++i) field.service->AfterLateUpdate();
     for (auto _ : state) field.service->AfterLateUpdate();
@@ -204,10 +222,10 @@ void BM_FreshCopyFirstStep(benchmark::State& state) {
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
-BENCHMARK(BM_RunnerAnimatorFrame_Running);
-BENCHMARK(BM_RunnerAnimatorFrame_Idle);
-BENCHMARK(BM_RunnerAnimatorFrame_JumpCycle);
-BENCHMARK(BM_CoinFieldFrame)->ArgName("culled")->Arg(0)->Arg(1);
+BENCHMARK(BM_RunnerAnimatorFrame_Running)->ArgName("unseen")->Arg(0)->Arg(1);
+BENCHMARK(BM_RunnerAnimatorFrame_Idle)->ArgName("unseen")->Arg(0)->Arg(1);
+BENCHMARK(BM_RunnerAnimatorFrame_JumpCycle)->ArgName("unseen")->Arg(0)->Arg(1);
+BENCHMARK(BM_CoinFieldFrame)->ArgNames({"culled", "unseen"})->ArgsProduct({{0, 1}, {0, 1}});
 BENCHMARK(BM_FreshCopyFirstStep)->Iterations(2000);
 
 }  // namespace

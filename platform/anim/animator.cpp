@@ -39,8 +39,21 @@ constexpr std::size_t kMaxStepRuns = 1024;
 std::uint64_t g_nextOrder = 0;
 std::uint64_t g_departures = 0;
 
+/// The listed animators that are not resting, in creation order: what a frame's pass starts from.
+std::vector<Animator::Listed>& AwakeList() {
+    static std::vector<Animator::Listed> awake;
+    return awake;
+}
+
+void InsertByOrder(std::vector<Animator::Listed>& list, Animator::Listed entry) {
+    list.insert(std::upper_bound(list.begin(), list.end(), entry.order,
+                                 [](std::uint64_t order, const Animator::Listed& l) { return order < l.order; }),
+                entry);
+}
+
 void Unlist(const Animator* animator) {
     std::erase_if(LiveList(), [animator](const Animator::Listed& l) { return l.animator == animator; });
+    std::erase_if(AwakeList(), [animator](const Animator::Listed& l) { return l.animator == animator; });
     ++g_departures;
 }
 
@@ -204,10 +217,8 @@ void Animator::OnEnable() {
     m_stillPosed = false;  // what it wrote may have been changed while it was off
     Wake();
     if (m_listed) return;
-    auto& live = LiveList();
-    const auto at = std::upper_bound(live.begin(), live.end(), m_order,
-                                     [](std::uint64_t order, const Listed& l) { return order < l.order; });
-    live.insert(at, Listed{this, m_order});
+    InsertByOrder(LiveList(), Listed{this, m_order});
+    InsertByOrder(AwakeList(), Listed{this, m_order});
     m_listed = true;
 }
 
@@ -231,42 +242,36 @@ Animator::Pass& Animator::CurrentPass() {
     return pass;
 }
 
-Animator::Listed* Animator::LiveEntry() {
-    auto& live = LiveList();
-    const auto at = std::lower_bound(live.begin(), live.end(), m_order,
-                                     [](const Listed& l, std::uint64_t order) { return l.order < order; });
-    return at != live.end() && at->animator == this ? &*at : nullptr;
-}
-
 void Animator::BeginPass(bool drawn, double scaledStep, double unscaledStep) {
     FrameSteps& steps = RestSteps();
-    auto& live = LiveList();
-    if (g_resting > 0 && (drawn || steps.Runs() >= kMaxStepRuns)) {
-        for (const Listed& l : live)
-            if (l.resting) l.animator->Unrest(true, false);
-    }
+    if (g_resting > 0 && (drawn || steps.Runs() >= kMaxStepRuns)) RouseAll();
     if (g_resting == 0) steps.Clear();
     if (!drawn) steps.Record(scaledStep, unscaledStep);
     Pass& pass = CurrentPass();
+    const auto& awake = AwakeList();
     // Room grows as a push would grow it, not to the exact count of each frame that sets a new high.
-    if (pass.entries.capacity() < live.size()) pass.entries.reserve(2 * live.size());
-    pass.entries.clear();
-    for (const Listed& l : live)
-        if (!l.resting) pass.entries.push_back(l);
+    if (pass.entries.capacity() < awake.size()) pass.entries.reserve(2 * awake.size());
+    pass.entries.assign(awake.begin(), awake.end());
     pass.next = 0;
     pass.running = true;
+}
+
+std::size_t Animator::Resting() {
+    return g_resting;
 }
 
 void Animator::RouseAll() {
     if (g_resting == 0) return;
     for (const Listed& l : LiveList())
-        if (l.resting) l.animator->Unrest(true, false);
+        if (l.animator->m_resting) l.animator->Unrest(true, false);
 }
 
 void Animator::Rest() {
-    Listed* entry = LiveEntry();
-    if (!entry) return;
-    entry->resting = true;
+    auto& awake = AwakeList();
+    const auto at = std::lower_bound(awake.begin(), awake.end(), m_order,
+                                     [](const Listed& l, std::uint64_t order) { return l.order < order; });
+    if (at == awake.end() || at->animator != this) return;
+    awake.erase(at);
     m_resting = true;
     ++g_resting;
     m_restingSince = RestSteps().Frames();  // its doze of this frame is done
@@ -289,7 +294,7 @@ void Animator::Unrest(bool replay, bool join) {
     if (replay) m_current.time = ClockNow();
     m_resting = false;
     --g_resting;
-    if (Listed* entry = LiveEntry()) entry->resting = false;
+    if (m_listed) InsertByOrder(AwakeList(), Listed{this, m_order});
     if (!replay) return;
     // A pass under way that has yet to reach it steps it this frame, as it would have dozed it.
     Pass& pass = CurrentPass();
@@ -590,9 +595,18 @@ void Animator::Step(float deltaTime, PoseMode mode) {
     }
     const bool jumped = m_generation != generation;  // an event called Play
     if (m_fading && !jumped) {
-        // A pose put off in the cross-fade's last mixed frame is what it leaves on what only the state
-        // left animated: written before the cross-fade's clocks move on.
-        if (m_owing && m_fadeTime + dt >= m_fadeDuration) SettleOwedPoses();
+        // A pose put off in the cross-fade's last mixed frame is what the cross-fade leaves on what only
+        // the state left animates: written now, before its clocks move on. When the state playing now
+        // animates all of that too, its next pose hides the mix; until then the mix stays owed, kept.
+        if (m_owing && m_fadeTime + dt >= m_fadeDuration) {
+            if (s.clip >= 0 && !c->Clips()[static_cast<std::size_t>(s.clip)].still &&
+                c->Covers(s.clip, c->States()[static_cast<std::size_t>(m_previous.state)].clip)) {
+                m_owedFade = {m_previous, m_fadeTime};
+                m_owedFading = true;
+            } else {
+                SettleOwedPoses();
+            }
+        }
         m_previous.time += dt * Speed(*c, m_previous.state);
         m_fadeTime += dt;
         if (m_fadeTime >= m_fadeDuration) m_fading = false;
@@ -748,6 +762,11 @@ const OperationInfo* Animator::TakerOf(const TypeRegistry& registry, const Anima
                                        const AnimationEvent& event, const Component& component, int arity) {
     AnimationEventTakers& takers = c.TakersOf(event.id);
     const std::type_info& type = typeid(component);
+    // The same kind nearly always has the very same type_info: names are compared only when none has.
+    for (std::uint8_t k = 0; k < takers.count; ++k) {
+        const AnimationEventTakers::Taker& taker = takers.kinds[k];
+        if (taker.type == &type) return taker.takes ? &taker.operation : nullptr;
+    }
     for (std::uint8_t k = 0; k < takers.count; ++k) {
         const AnimationEventTakers::Taker& taker = takers.kinds[k];
         if (*taker.type == type) return taker.takes ? &taker.operation : nullptr;
@@ -958,6 +977,12 @@ void Animator::CatchUp(const AnimatorController& c, double time) {
 }
 
 void Animator::Defer(const AnimatorController& c) {
+    m_owedFading = false;
+    if (m_owing) {
+        // Still the state it began owing in, and not a still one: a state change settles first.
+        m_owedAt = m_current.time;
+        return;
+    }
     const AnimatorState& s = c.States()[static_cast<std::size_t>(m_current.state)];
     // A still pose is written once, not put off: the animator may then sleep.
     if (m_stillPosed || (!m_fading && (s.clip < 0 || c.Clips()[static_cast<std::size_t>(s.clip)].still))) {
@@ -966,7 +991,6 @@ void Animator::Defer(const AnimatorController& c) {
     }
     m_owedAt = m_current.time;
     m_poseOwed = true;
-    if (m_owing) return;
     for (const Target& t : m_targets) {
         if (const Transform* tr = t.transform.Get(); tr && tr->Watched()) {
             Pose(c);
@@ -990,7 +1014,19 @@ void Animator::SettleOwn() {
     }
     const double now = m_current.time;
     m_current.time = m_owedAt;
-    Pose(*c);
+    if (m_owedFading) {
+        // The last mix of a cross-fade that has ended since.
+        m_owedFading = false;
+        std::swap(m_previous, m_owedFade.previous);
+        std::swap(m_fadeTime, m_owedFade.fadeTime);
+        m_fading = true;
+        Pose(*c);
+        m_fading = false;
+        std::swap(m_previous, m_owedFade.previous);
+        std::swap(m_fadeTime, m_owedFade.fadeTime);
+    } else {
+        Pose(*c);
+    }
     m_current.time = now;
 }
 

@@ -155,7 +155,6 @@ public:
     struct Listed {
         Animator* animator;
         std::uint64_t order;
-        bool resting = false;  // its frames need not be visited: see Rest
     };
     /// The enabled animators on active objects, in creation order: what the animation service steps.
     static const std::vector<Listed>& Live();
@@ -167,6 +166,8 @@ public:
     /// Brings every resting animator's clock up to date and has each looked at again next frame: for
     /// fields written behind the setters' back (a script's set line), which a look notices.
     static void RouseAll();
+    /// How many animators rest now.
+    static std::size_t Resting();
 
 private:
     friend class AnimationService;
@@ -196,7 +197,6 @@ private:
         if (m_resting) Unrest(true, true);
         m_asleep = false;
     }
-    Listed* LiveEntry();
     /// Whether the pass under way has this frame's step of it still to come.
     bool PassToCome() const;
     /// The clock as dozing every frame would have it.
@@ -340,6 +340,13 @@ private:
     bool m_owing = false;       // its pose is put off, its targets marked, and it is among the owing
     bool m_transformsOnly = false;  // the bound controller animates transforms only
     double m_owedAt = 0;        // the state time of the pose put off
+    // The pose put off is the last mix of a cross-fade that ended since: what mixed it.
+    struct OwedFade {
+        Playback previous;
+        double fadeTime = 0;
+    };
+    OwedFade m_owedFade;
+    bool m_owedFading = false;
     std::uint64_t m_restingSince = 0;  // the frame of the recorded steps its clock is up to
     // The last look for a way out of the playing state found none, and only a parameter can open one.
     bool m_exitsClosed = false;

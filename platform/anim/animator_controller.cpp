@@ -650,6 +650,28 @@ int AnimatorController::FindState(std::string_view name) const {
     return -1;
 }
 
+bool AnimatorController::Covers(int clip, int other) const {
+    if (other < 0) return true;
+    const auto& theirs = m_clips[static_cast<std::size_t>(other)].curves;
+    if (clip < 0) return theirs.empty();
+    const std::size_t n = m_clips.size();
+    if (m_covers.size() != n * n) m_covers.assign(n * n, -1);
+    std::int8_t& known = m_covers[static_cast<std::size_t>(clip) * n + static_cast<std::size_t>(other)];
+    if (known < 0) {
+        const auto& ours = m_clips[static_cast<std::size_t>(clip)].curves;
+        auto channelsOf = [](const std::vector<AnimationCurve>& curves, int binding) {
+            std::uint8_t channels = 0;
+            for (const AnimationCurve& c : curves)
+                if (c.binding == binding) channels |= c.channels;
+            return channels;
+        };
+        known = std::all_of(theirs.begin(), theirs.end(), [&](const AnimationCurve& c) {
+            return (c.channels & ~channelsOf(ours, c.binding)) == 0;
+        });
+    }
+    return known != 0;
+}
+
 void AnimatorController::ResolveSprites(Scene& scene) const {
     if (m_sprites.empty()) return;
     using Status = SpriteSlot::Status;

@@ -249,6 +249,11 @@ public:
     /// What the animators have learnt of who takes the event with this id (see AnimationEvent::id).
     AnimationEventTakers& TakersOf(int eventId) const { return m_takers[static_cast<std::size_t>(eventId)]; }
 
+    /// Whether clip `clip` animates every channel of every binding that clip `other` animates (-1: no
+    /// clip, which animates nothing): then a pose of `clip` leaves nothing of one of `other` behind.
+    /// Worked out once per pair.
+    bool Covers(int clip, int other) const;
+
     /// Loads the sprites the clips name into `scene` if that has not been done there yet.
     void ResolveSprites(Scene& scene) const;
     /// A sprite of a key, once resolved; none if it could not be loaded.
@@ -282,6 +287,7 @@ private:
     std::array<std::int16_t, kParameterSlots> m_parameterSlots{};  // index + 1, 0: none
     int SearchParameter(std::string_view name) const;
     mutable std::vector<AnimationEventTakers> m_takers;  // by event id
+    mutable std::vector<std::int8_t> m_covers;  // Covers by clip pair: -1 not yet known
     mutable std::vector<SpriteSlot> m_sprites;
     mutable const Scene* m_spriteScene = nullptr;
 };
