@@ -56,6 +56,10 @@ Affine2D Affine2D::Compose(Vector3 position, float rotationDegrees, Vector3 scal
     return m;
 }
 
+void Transform::Settle() {
+    s_settle();
+}
+
 const std::string& Transform::DisplayName() const { return m_gameObject->Name(); }
 
 // The same sums, in the same order, as asking each parent afresh would make, so a cached answer is

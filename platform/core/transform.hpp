@@ -167,8 +167,11 @@ private:
     }
     void Refresh() const;
     void SettleOwedPose() const {
-        if (m_poseOwed) s_settle();
+        if (m_poseOwed) [[unlikely]]
+            Settle();
     }
+    // Out of line and cold: the reads and writes that check stay as tight as they were.
+    [[gnu::cold, gnu::noinline]] static void Settle();
     Affine2D TrailedToWorld(float cameraX) const;
     void Touch() {
         ++m_version;
@@ -190,12 +193,12 @@ private:
     Vector3 m_localPosition;
     float m_localRotation = 0;
     Vector3 m_localScale = Vector3::One();
+    bool m_poseOwed = false;  // a pose put off would write this transform; beside what its reads read
     std::uint64_t m_version = 0;
     mutable WorldState m_world;
     mutable bool m_stale = true;
     mutable bool m_watched = false;
     bool m_trail = false;
-    bool m_poseOwed = false;  // a pose put off would write this transform
     float m_trailFactor = 0;
     float m_trailLead = 0;
     mutable TransformWatcher* m_watchers = nullptr;
