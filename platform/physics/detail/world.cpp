@@ -131,6 +131,7 @@ void ColliderMoves::TransformChanged() {
 }
 
 void World::Moved(BodySlot& slot) {
+    if (!slot.rigidbody) m_views.StandingChanged();
     if (slot.queued) return;
     slot.queued = true;
     m_movedSlots.push_back(&slot);
@@ -252,6 +253,7 @@ void World::UnregisterRigidbody(Rigidbody2D& rb) {
             if (Collider2D* c = ColliderOf(f); c && std::find(colliders.begin(), colliders.end(), c) == colliders.end())
                 colliders.push_back(c);
         for (Collider2D* c : colliders) DetachCollider(*c);
+        m_views.BodyOff(slot.body);
         m_destroying = slot.body;
         m_world.DestroyBody(slot.body);
         m_destroying = nullptr;
@@ -271,8 +273,10 @@ void World::UpdateEnabled(Rigidbody2D& rb) {
     if (want) {
         Teleport(rb.m_slot, rb.transform().Version());
         body->SetEnabled(true);
+        m_views.BodyOn(body);
     } else {
         body->SetEnabled(false);
+        m_views.BodyOff(body);
     }
     rb.m_slot.enabled = want;
     // The list is made again before it is read if the order changed since it was made.
@@ -306,6 +310,7 @@ void World::ApplyMass(Rigidbody2D& rb) {
 }
 
 void World::Teleport(BodySlot& slot, std::uint64_t version) {
+    if (!slot.rigidbody) m_views.StandingChanged();
     Transform& t = *slot.transform;
     const Vector3 p = t.Position();
     const float angle = t.Rotation();
@@ -496,6 +501,7 @@ void World::Rehome(Collider2D& c) {
 
 void World::RebuildCollider(Collider2D& c, bool keepContacts) {
     if (!c.m_slot) return;
+    m_views.FixturesChanged(c.m_slot == &c.m_ownSlot);
     if (!keepContacts || c.m_fixtures.empty() || !ReshapeFixtures(c)) {
         DestroyFixtures(c);
         CreateFixtures(c);
@@ -513,6 +519,7 @@ void World::UpdateMaterial(Collider2D& c) {
 }
 
 void World::DestroyFixtures(Collider2D& c) {
+    m_views.FixturesChanged(c.m_slot == &c.m_ownSlot);
     if (c.m_slot && c.m_slot->body)
         for (b2Fixture* f : c.m_fixtures) c.m_slot->body->DestroyFixture(f);
     c.m_fixtures.clear();
@@ -650,6 +657,7 @@ void World::BuildShapes(Collider2D& c, Emit&& emit) {
 }
 
 void World::CreateFixtures(Collider2D& c) {
+    m_views.FixturesChanged(c.m_slot == &c.m_ownSlot);
     b2Body* body = c.m_slot->body;
     b2FixtureDef def;
     def.friction = std::isfinite(c.m_Friction) ? std::max(0.0f, c.m_Friction) : 0.0f;
