@@ -37,6 +37,21 @@ bool Apart(const b2AABB& a, const b2AABB& b, float margin) {
 
 }  // namespace
 
+bool ViewOverlap::SameBounds(const Query& q) {
+    b2AABB box;
+    q.Shape().ComputeAABB(&box, q.xf, 0);
+    return box.lowerBound == q.bounds.lowerBound && box.upperBound == q.bounds.upperBound;
+}
+
+const b2PolygonShape& ViewOverlap::Query::Shape() const {
+    if (!m_built) {
+        m_shape.SetAsBox(half.x, half.y);
+        m_shape.m_radius = 0;  // the box asked for, without Box2D's skin
+        m_built = true;
+    }
+    return m_shape;
+}
+
 void ViewOverlap::Reserve(std::size_t colliders) {
     m_found.reserve(colliders);
     m_movers.reserve(colliders);
@@ -53,10 +68,12 @@ void ViewOverlap::Overlap(Vector2 centre, Vector2 size, std::vector<std::uint32_
         return;
     // The box as the world's query builds it, to the bit.
     Query q;
-    q.shape.SetAsBox(size.x * 0.5f, size.y * 0.5f);
-    q.shape.m_radius = 0;
+    q.half.Set(size.x * 0.5f, size.y * 0.5f);
     q.xf.Set(physics_detail::ToB2(centre), 0 * physics_detail::kRadiansPerDegree);
-    q.shape.ComputeAABB(&q.bounds, q.xf, 0);
+    // Not turned, its corners are the centre give or take half its size, as Box2D works them out.
+    q.bounds.lowerBound = q.xf.p - q.half;
+    q.bounds.upperBound = q.xf.p + q.half;
+    ARDO_ASSERT(SameBounds(q));
 
     const physics_detail::ViewLog& log = world->Views();
     if (world != m_world || log.serial != m_serial || log.standingChanges != m_changesSeen || !Contains(m_region, q.bounds))
@@ -184,7 +201,7 @@ bool ViewOverlap::Overlaps(const Piece& piece, const Query& q) {
         if (gap > r + m) return false;
         if (gap < -2 * m) return true;
     }
-    return b2TestOverlap(&q.shape, 0, piece.fixture->GetShape(), piece.child, q.xf, piece.fixture->GetBody()->GetTransform());
+    return b2TestOverlap(&q.Shape(), 0, piece.fixture->GetShape(), piece.child, q.xf, piece.fixture->GetBody()->GetTransform());
 }
 
 }  // namespace platform

@@ -54,11 +54,16 @@ private:
         b2Vec2 corners[b2_maxPolygonVertices];
         b2Vec2 normals[b2_maxPolygonVertices];
     };
-    /// The box asked for, as a Box2D query makes it.
+    /// The box asked for, as the world's query makes it; the shape itself only once a distance is measured.
     struct Query {
-        b2PolygonShape shape;
+        b2Vec2 half{0, 0};
         b2Transform xf;
         b2AABB bounds;
+        const b2PolygonShape& Shape() const;
+
+    private:
+        mutable b2PolygonShape m_shape;
+        mutable bool m_built = false;
     };
 
     /// One child of a fixture on a moving body: its box is read where Box2D keeps it up to date.
@@ -74,7 +79,9 @@ private:
     static void Place(const b2Fixture& f, int child, Piece& piece);
     /// Whether the piece overlaps the query as the world's query decides it.
     static bool Overlaps(const Piece& piece, const Query& q);
-    /// Whether the lists hold what the world's own query finds: for checked builds.
+    /// Whether the query's bounds are those Box2D works out for its shape, and whether the lists hold
+    /// what the world's own query finds: for checked builds.
+    static bool SameBounds(const Query& q);
     bool AgreesWithWorld(Vector2 centre, Vector2 size, const std::vector<std::uint32_t>& standing,
                          const std::vector<Collider2D*>& moving) const;
 
