@@ -342,7 +342,12 @@ float AutoPlayer::Coast(const Runner& r, bool grounded, float vy, float horizon)
     while (s.t < horizon) {
         // Sure to live from here on: the rest need not be imagined, and none of it is asked for, as no
         // jump is tried when running on lives.
-        if (tryProof && Proved(r, s, horizon)) break;
+        // The proof is shown a copy: were the state itself handed out, it would live in memory, and
+        // keeping every frame of it would read it back whole just after its parts were written.
+        if (tryProof) {
+            const State here = s;
+            if (Proved(r, here, horizon)) break;
+        }
         m_coast.push_back(s);
         const bool wasOnGround = s.onGround;
         if (!Advance(r, s)) {
