@@ -369,7 +369,10 @@ float AutoPlayer::Survives(const Runner& r, float jumpAt, float horizon) const {
     bool landed = false;  // tried again once, on landing
     do {
         if (!Advance(r, s)) return s.t;
-        if (s.onGround && !std::exchange(landed, true) && Proved(r, s, horizon)) return horizon;
+        if (s.onGround && !std::exchange(landed, true)) {
+            const State here = s;  // a copy, as in Coast
+            if (Proved(r, here, horizon)) return horizon;
+        }
     } while (s.t < horizon);
     return horizon;
 }
