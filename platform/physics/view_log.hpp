@@ -1,33 +1,47 @@
-// What the world tells views that look at it every frame: how often the colliders that stand on bodies
-// of their own changed, and which bodies may move by themselves. Kept by the world, read by ViewOverlap.
+// What the world tells views that look at it every frame: how often the standing colliders changed (on
+// a static body: their own, or a Rigidbody2D's of the static type), and which bodies may move by
+// themselves. Kept by the world, read by ViewOverlap.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-class b2Body;
+#include <box2d/box2d.h>
 
 namespace platform::physics_detail {
 
 struct ViewLog {
-    /// Counts every change to a standing collider's fixtures or pose: made, destroyed, reshaped, moved.
+    /// Counts every change to a standing collider's fixtures or pose: made, destroyed, reshaped, moved,
+    /// switched on or off with its body.
     std::uint64_t standingChanges = 0;
-    /// The switched-on bodies of Rigidbody2Ds: whatever is on them may move without a word.
+    /// The switched-on bodies of Rigidbody2Ds, the static ones too; whatever is on the others may move
+    /// without a word.
     std::vector<b2Body*> movingBodies;
     /// Counts the changes to that list and to the fixtures on those bodies.
     std::uint64_t movingChanges = 0;
     /// Tells one world's log from another's that took its place at the same address.
     std::uint64_t serial = NextSerial();
 
+    /// Whether what is on a body stands still unless moved by code: a collider's own body (no
+    /// Rigidbody2D) or a static Rigidbody2D's.
+    static bool Standing(const void* rigidbody, const b2Body* body) {
+        return !rigidbody || (body && body->GetType() == b2_staticBody);
+    }
+
     void StandingChanged() { ++standingChanges; }
     void FixturesChanged(bool standing) { ++(standing ? standingChanges : movingChanges); }
-    void BodyOn(b2Body* body) {
-        movingBodies.push_back(body);
+    /// A Rigidbody2D's body changed type: what stands and what moves changed.
+    void TypeChanged() {
+        ++standingChanges;
         ++movingChanges;
     }
+    void BodyOn(b2Body* body) {
+        movingBodies.push_back(body);
+        TypeChanged();
+    }
     void BodyOff(b2Body* body) {
-        if (std::erase(movingBodies, body) > 0) ++movingChanges;
+        if (std::erase(movingBodies, body) > 0) TypeChanged();
     }
 
 private:

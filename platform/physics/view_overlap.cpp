@@ -19,10 +19,9 @@ constexpr float kEdgeMargin = 0.05f;
 
 Collider2D* ColliderOf(b2Fixture& f) { return reinterpret_cast<Collider2D*>(f.GetUserData().pointer); }
 
-// Standing: on a collider's own static body, not on a Rigidbody2D's.
 bool Standing(b2Body& body) {
     const auto* slot = reinterpret_cast<const physics_detail::BodySlot*>(body.GetUserData().pointer);
-    return slot && !slot->rigidbody;
+    return slot && physics_detail::ViewLog::Standing(slot->rigidbody, &body);
 }
 
 bool Contains(const b2AABB& outer, const b2AABB& inner) {
@@ -56,6 +55,7 @@ void ViewOverlap::Reserve(std::size_t colliders) {
     m_found.reserve(colliders);
     m_movers.reserve(colliders);
     m_pieces.reserve(2 * colliders);
+    m_glances.reserve(2 * colliders);
 }
 
 void ViewOverlap::Overlap(Vector2 centre, Vector2 size, std::vector<std::uint32_t>& standing, std::vector<Collider2D*>& moving) {
@@ -80,8 +80,11 @@ void ViewOverlap::Overlap(Vector2 centre, Vector2 size, std::vector<std::uint32_
         Walk(*world, q.bounds);
 
     std::uint32_t last = std::numeric_limits<std::uint32_t>::max();
-    for (const Piece& piece : m_pieces)
-        if (piece.owner != last && Overlaps(piece, q)) standing.push_back(last = piece.owner);
+    for (std::size_t i = 0; i < m_glances.size(); ++i) {
+        const Glance& g = m_glances[i];
+        if (g.owner == last || Apart(g.bounds, q.bounds, kEdgeMargin)) continue;
+        if (Overlaps(m_pieces[i], q)) standing.push_back(last = g.owner);
+    }
 
     if (log.serial != m_moversSerial || log.movingChanges != m_moverChangesSeen) ListMovers(log);
     for (const Mover& mover : m_movers) {
@@ -111,6 +114,7 @@ void ViewOverlap::ListMovers(const physics_detail::ViewLog& log) {
     m_moverChangesSeen = log.movingChanges;
     m_movers.clear();
     for (b2Body* body : log.movingBodies) {
+        if (body->GetType() == b2_staticBody) continue;  // standing: found by the walk
         for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
             Collider2D* c = ColliderOf(*f);
             if (!c) continue;
@@ -149,6 +153,8 @@ void ViewOverlap::Walk(physics_detail::World& world, const b2AABB& box) {
     gather.broadPhase.Query(&gather, m_region);
     // A collider's pieces side by side, so that one found overlapping skips the rest.
     std::sort(m_pieces.begin(), m_pieces.end(), [](const Piece& a, const Piece& b) { return a.owner < b.owner; });
+    m_glances.clear();
+    for (const Piece& piece : m_pieces) m_glances.push_back({piece.bounds, piece.owner});
 }
 
 void ViewOverlap::Place(const b2Fixture& f, int child, Piece& piece) {

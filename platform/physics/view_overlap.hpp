@@ -1,8 +1,9 @@
 // An upright box asked about every frame as it drifts a little (a view that follows a runner): it finds
 // the colliders that Physics2D::OverlapBox over every layer finds, without walking the world's tree each
 // time. The tree is walked over a wider region only when the box leaves it or a standing collider (one
-// on a static body of its own) changed; in between the standing ones found there are tested alone, and
-// whatever is on a Rigidbody2D's body, which may move anywhere unannounced, is tested every time.
+// on a static body: its own, or a static Rigidbody2D's) changed; in between the standing ones found there
+// are tested alone, and whatever is on any other Rigidbody2D's body, which may move anywhere
+// unannounced, is tested every time.
 #pragma once
 
 #include <cstdint>
@@ -88,6 +89,12 @@ private:
     Reach m_reach;
     std::vector<Collider2D*> m_found;
     std::vector<Piece> m_pieces;  // of m_found, grouped by owner
+    /// Beside m_pieces (same place), each one's box and owner packed together: most are settled by those.
+    struct Glance {
+        b2AABB bounds;
+        std::uint32_t owner;
+    };
+    std::vector<Glance> m_glances;
     b2AABB m_region{};
     const physics_detail::World* m_world = nullptr;
     std::uint64_t m_serial = 0;

@@ -131,13 +131,15 @@ void ColliderMoves::TransformChanged() {
 }
 
 void World::Moved(BodySlot& slot) {
-    if (!slot.rigidbody) m_views.StandingChanged();
+    if (ViewLog::Standing(slot.rigidbody, slot.body)) m_views.StandingChanged();
     if (slot.queued) return;
     slot.queued = true;
     m_movedSlots.push_back(&slot);
 }
 
 void World::Moved(ColliderMoves& moves) {
+    if (const Collider2D* c = moves.collider; c && c->m_slot && ViewLog::Standing(c->m_attached, c->m_slot->body))
+        m_views.StandingChanged();
     if (moves.queued) return;
     moves.queued = true;
     m_movedColliders.push_back(&moves);
@@ -286,7 +288,10 @@ void World::UpdateEnabled(Rigidbody2D& rb) {
 void World::ApplyBodySettings(Rigidbody2D& rb) {
     b2Body* body = rb.m_slot.body;
     if (!body) return;
-    if (body->GetType() != ToB2(rb.m_BodyType)) body->SetType(ToB2(rb.m_BodyType));
+    if (body->GetType() != ToB2(rb.m_BodyType)) {
+        body->SetType(ToB2(rb.m_BodyType));
+        m_views.TypeChanged();
+    }
     if (std::isfinite(rb.m_GravityScale)) body->SetGravityScale(rb.m_GravityScale);
     body->SetFixedRotation(rb.m_FreezeRotation);
     if (std::isfinite(rb.m_LinearDamping)) body->SetLinearDamping(std::max(0.0f, rb.m_LinearDamping));
@@ -310,7 +315,7 @@ void World::ApplyMass(Rigidbody2D& rb) {
 }
 
 void World::Teleport(BodySlot& slot, std::uint64_t version) {
-    if (!slot.rigidbody) m_views.StandingChanged();
+    if (ViewLog::Standing(slot.rigidbody, slot.body)) m_views.StandingChanged();
     Transform& t = *slot.transform;
     const Vector3 p = t.Position();
     const float angle = t.Rotation();
@@ -501,7 +506,7 @@ void World::Rehome(Collider2D& c) {
 
 void World::RebuildCollider(Collider2D& c, bool keepContacts) {
     if (!c.m_slot) return;
-    m_views.FixturesChanged(c.m_slot == &c.m_ownSlot);
+    m_views.FixturesChanged(ViewLog::Standing(c.m_attached, c.m_slot->body));
     if (!keepContacts || c.m_fixtures.empty() || !ReshapeFixtures(c)) {
         DestroyFixtures(c);
         CreateFixtures(c);
@@ -519,7 +524,7 @@ void World::UpdateMaterial(Collider2D& c) {
 }
 
 void World::DestroyFixtures(Collider2D& c) {
-    m_views.FixturesChanged(c.m_slot == &c.m_ownSlot);
+    m_views.FixturesChanged(ViewLog::Standing(c.m_attached, c.m_slot->body));
     if (c.m_slot && c.m_slot->body)
         for (b2Fixture* f : c.m_fixtures) c.m_slot->body->DestroyFixture(f);
     c.m_fixtures.clear();
@@ -657,7 +662,7 @@ void World::BuildShapes(Collider2D& c, Emit&& emit) {
 }
 
 void World::CreateFixtures(Collider2D& c) {
-    m_views.FixturesChanged(c.m_slot == &c.m_ownSlot);
+    m_views.FixturesChanged(ViewLog::Standing(c.m_attached, c.m_slot->body));
     b2Body* body = c.m_slot->body;
     b2FixtureDef def;
     def.friction = std::isfinite(c.m_Friction) ? std::max(0.0f, c.m_Friction) : 0.0f;

@@ -76,10 +76,13 @@ TEST_F(ViewOverlapTest, FindsWhatAFreshQueryFindsEveryFrameAsTheTrackChanges) {
     std::map<int, std::function<void()>> events{
         {40, [&] { Wall("Placed", {kFar + 15, 3}, {2, 0.5f}); }},  // a piece placed into view ahead
         {70, [&] { coin->GetComponent<CircleCollider2D>()->SetEnabled(false); }},  // a coin collected
+        {75, [&] { coin->GetComponent<CircleCollider2D>()->SetEnabled(true); }},
         {90, [&] { sleeper->GetComponent<Rigidbody2D>()->SetEnabled(false); }},     // a body switched off
         {110, [&] { Destroy(crate2); }},                                            // a collider removed
         {130, [&] { sleeper->GetComponent<Rigidbody2D>()->SetEnabled(true); }},
         {150, [&] { crate2 = Wall("Crate2", {kFar + 25, 0.5f}, {1, 1}); }},
+        {170, [&] { sleeper->transform().SetPosition(Vector2{kFar + 20, 2}); }},  // a static body moved by code
+        {180, [&] { coin->transform().SetPosition(Vector2{kFar + 21, 1}); }},      // and a lone collider
     };
     const Vector2 size{9, 5};
     int walked = 0;
