@@ -435,16 +435,21 @@ void AutoPlayer::Update() {
     if (jumpNow <= 0) return;
     const auto later = [&](int k) { return m_ReactionTime + k * kPlanFrames * kStep; };
     const auto laterFits = [&](int k) { return later(k) < horizon - airTime / 2; };
+    // Each answer below holds of every later jump at once, so they are asked latest first: the latest
+    // are those most likely to settle it (too late to live, or landing past what jumping now falls
+    // into), and a press the runner never reaches alive is answered at once.
     bool press = false;
     if (jumpNow >= horizon) {
-        // A jump that does is put off while kSlack later ones in a row would still do as well.
-        int laterGood = 0;
-        for (int k = 1; laterGood < kSlack && laterFits(k) && Survives(r, later(k), horizon) >= horizon; ++k) ++laterGood;
-        press = laterGood < kSlack;
+        // A jump that does is put off while the kSlack next later ones would all still do as well.
+        bool allGood = true;
+        for (int k = kSlack; allGood && k >= 1; --k) allGood = laterFits(k) && Survives(r, later(k), horizon) >= horizon;
+        press = !allGood;
     } else {
         // No jump does: the one that lives longest, when none later lives as long and it beats running on.
         press = jumpNow > none;
-        for (int k = 1; press && laterFits(k); ++k) press = Survives(r, later(k), horizon) < jumpNow;
+        int last = 0;
+        while (laterFits(last + 1)) ++last;
+        for (int k = last; press && k >= 1; --k) press = Survives(r, later(k), horizon) < jumpNow;
     }
     if (press) m_pressAt = now + m_ReactionTime;
 }
