@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -29,11 +30,30 @@ struct ViewLog {
         return !rigidbody || (body && body->GetType() == b2_staticBody);
     }
 
-    void StandingChanged() { ++standingChanges; }
-    void FixturesChanged(bool standing) { ++(standing ? standingChanges : movingChanges); }
+    /// The latest changes to standing colliders, each at its count; `gone` names a collider whose fixtures
+    /// were all destroyed, the one change a view can follow without walking again.
+    struct Change {
+        std::uint64_t at = 0;
+        const void* gone = nullptr;
+    };
+    static constexpr std::size_t kKept = 16;
+    std::array<Change, kKept> recent{};
+
+    void StandingChanged(const void* gone = nullptr) {
+        ++standingChanges;
+        recent[standingChanges % kKept] = {standingChanges, gone};
+    }
+    void FixturesChanged(bool standing) {
+        if (standing) StandingChanged();
+        else ++movingChanges;
+    }
+    void FixturesGone(bool standing, const void* collider) {
+        if (standing) StandingChanged(collider);
+        else ++movingChanges;
+    }
     /// A Rigidbody2D's body changed type: what stands and what moves changed.
     void TypeChanged() {
-        ++standingChanges;
+        StandingChanged();
         ++movingChanges;
     }
     void BodyOn(b2Body* body) {

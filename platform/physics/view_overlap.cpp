@@ -76,14 +76,14 @@ void ViewOverlap::Overlap(Vector2 centre, Vector2 size, std::vector<std::uint32_
     ARDO_ASSERT(SameBounds(q));
 
     const physics_detail::ViewLog& log = world->Views();
-    if (world != m_world || log.serial != m_serial || log.standingChanges != m_changesSeen || !Contains(m_region, q.bounds))
+    if (world != m_world || log.serial != m_serial || !Contains(m_region, q.bounds) || !Follow(log))
         Walk(*world, q.bounds);
 
     std::uint32_t last = std::numeric_limits<std::uint32_t>::max();
     for (std::size_t i = 0; i < m_glances.size(); ++i) {
         const Glance& g = m_glances[i];
         if (g.owner == last || Apart(g.bounds, q.bounds, kEdgeMargin)) continue;
-        if (Overlaps(m_pieces[i], q)) standing.push_back(last = g.owner);
+        if (Contains(q.bounds, g.bounds) || Overlaps(m_pieces[i], q)) standing.push_back(last = g.owner);
     }
 
     if (log.serial != m_moversSerial || log.movingChanges != m_moverChangesSeen) ListMovers(log);
@@ -107,6 +107,34 @@ bool ViewOverlap::AgreesWithWorld(Vector2 centre, Vector2 size, const std::vecto
     std::sort(mine.begin(), mine.end());
     std::sort(world.begin(), world.end());
     return mine == world;
+}
+
+bool ViewOverlap::Follow(const physics_detail::ViewLog& log) {
+    const std::uint64_t now = log.standingChanges;
+    if (now == m_changesSeen) return true;
+    if (now - m_changesSeen > physics_detail::ViewLog::kKept) return false;
+    for (std::uint64_t at = m_changesSeen + 1; at <= now; ++at) {
+        const physics_detail::ViewLog::Change& change = log.recent[at % physics_detail::ViewLog::kKept];
+        if (change.at != at || !change.gone) return false;
+    }
+    // Only colliders gone: their pieces are let go, and their places in m_found stay empty.
+    for (std::uint64_t at = m_changesSeen + 1; at <= now; ++at) {
+        const void* gone = log.recent[at % physics_detail::ViewLog::kKept].gone;
+        const auto it = std::find(m_found.begin(), m_found.end(), gone);
+        if (it == m_found.end()) continue;
+        const auto owner = static_cast<std::uint32_t>(it - m_found.begin());
+        *it = nullptr;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < m_pieces.size(); ++i) {
+            if (m_glances[i].owner == owner) continue;
+            m_pieces[kept] = m_pieces[i];
+            m_glances[kept++] = m_glances[i];
+        }
+        m_pieces.resize(kept);
+        m_glances.resize(kept);
+    }
+    m_changesSeen = now;
+    return true;
 }
 
 void ViewOverlap::ListMovers(const physics_detail::ViewLog& log) {
@@ -159,6 +187,7 @@ void ViewOverlap::Walk(physics_detail::World& world, const b2AABB& box) {
 
 void ViewOverlap::Place(const b2Fixture& f, int child, Piece& piece) {
     piece.fixture = &f;
+    piece.gapKnown = false;
     piece.child = child;
     piece.bounds = f.GetAABB(child);
     const b2Shape& shape = *f.GetShape();
@@ -179,7 +208,7 @@ void ViewOverlap::Place(const b2Fixture& f, int child, Piece& piece) {
     }
 }
 
-bool ViewOverlap::Overlaps(const Piece& piece, const Query& q) {
+bool ViewOverlap::Overlaps(Piece& piece, const Query& q) {
     const b2AABB& box = q.bounds;
     // Inside the box, or clear of it: settled by its bounds, as the world's query settles them.
     if (Contains(box, piece.bounds)) return true;
@@ -192,20 +221,29 @@ bool ViewOverlap::Overlaps(const Piece& piece, const Query& q) {
         if (r > m && d < (r - m) * (r - m)) return true;
         if (d > (r + m) * (r + m)) return false;
     } else if (piece.count > 0) {
-        // Separating axes: the box's two and the polygon's normals. The widest gap between the polygon
-        // without its skin and the box, or the narrowest overlap, when negative.
         const float r = piece.radius;
-        float gap = std::max(box.lowerBound.x - (piece.bounds.upperBound.x - r), (piece.bounds.lowerBound.x + r) - box.upperBound.x);
-        gap = std::max(gap, std::max(box.lowerBound.y - (piece.bounds.upperBound.y - r), (piece.bounds.lowerBound.y + r) - box.upperBound.y));
-        for (int i = 0; i < piece.count; ++i) {
-            const b2Vec2 n = piece.normals[i];
-            const float nearest = n.x * (n.x > 0 ? box.lowerBound.x : box.upperBound.x) + n.y * (n.y > 0 ? box.lowerBound.y : box.upperBound.y);
-            gap = std::max(gap, nearest - b2Dot(n, piece.corners[i]));
-        }
         // Apart by more than the skin and the margin; or overlapping deeper than the margin along every
         // axis, which holds for the box shrunk by it too.
-        if (gap > r + m) return false;
-        if (gap < -2 * m) return true;
+        const auto settled = [&](float gap, float slack) { return gap + slack < -2 * m || gap - slack > r + m; };
+        const float drift = std::max({std::fabs(box.lowerBound.x - piece.gapFor.lowerBound.x), std::fabs(box.lowerBound.y - piece.gapFor.lowerBound.y),
+                                      std::fabs(box.upperBound.x - piece.gapFor.upperBound.x), std::fabs(box.upperBound.y - piece.gapFor.upperBound.y)});
+        float slack = 2 * drift;
+        if (!piece.gapKnown || !settled(piece.gap, slack)) {
+            // Separating axes: the box's two and the polygon's normals. The widest gap between the polygon
+            // without its skin and the box, or the narrowest overlap, when negative.
+            float gap = std::max(box.lowerBound.x - (piece.bounds.upperBound.x - r), (piece.bounds.lowerBound.x + r) - box.upperBound.x);
+            gap = std::max(gap, std::max(box.lowerBound.y - (piece.bounds.upperBound.y - r), (piece.bounds.lowerBound.y + r) - box.upperBound.y));
+            for (int i = 0; i < piece.count; ++i) {
+                const b2Vec2 n = piece.normals[i];
+                const float nearest = n.x * (n.x > 0 ? box.lowerBound.x : box.upperBound.x) + n.y * (n.y > 0 ? box.lowerBound.y : box.upperBound.y);
+                gap = std::max(gap, nearest - b2Dot(n, piece.corners[i]));
+            }
+            piece.gapKnown = true;
+            piece.gap = gap;
+            piece.gapFor = box;
+            slack = 0;
+        }
+        if (settled(piece.gap, slack)) return piece.gap < 0;
     }
     return b2TestOverlap(&q.Shape(), 0, piece.fixture->GetShape(), piece.child, q.xf, piece.fixture->GetBody()->GetTransform());
 }

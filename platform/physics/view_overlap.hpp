@@ -25,7 +25,7 @@ class ViewOverlap {
 public:
     /// How much wider than the box the region walked is, on each side.
     struct Reach {
-        float back = 1, ahead = 6, below = 3, above = 4;
+        float back = 1, ahead = 12, below = 3, above = 5;
     };
     ViewOverlap() = default;
     explicit ViewOverlap(Reach reach) : m_reach(reach) {}
@@ -37,7 +37,8 @@ public:
     /// Room for this many standing colliders and pieces of them, so that a walk over a busy region
     /// need not grow the lists.
     void Reserve(std::size_t colliders);
-    /// The standing colliders of the region walked last, each once; their places hold until the next walk.
+    /// The standing colliders of the region walked last, each once; their places hold until the next walk,
+    /// and a collider gone since leaves an empty place.
     std::span<Collider2D* const> Found() const { return m_found; }
     /// Walks of the tree so far: when it changed, the places in Found() are new.
     std::uint64_t Walks() const { return m_walks; }
@@ -54,6 +55,12 @@ private:
         b2Vec2 centre{0, 0};
         b2Vec2 corners[b2_maxPolygonVertices];
         b2Vec2 normals[b2_maxPolygonVertices];
+        // A polygon's gap (see Overlaps) as last worked out, and the box it was worked out for: a box
+        // moved by d on any side moves the gap by less than 2d, so it is worked out again only when
+        // that could change the answer.
+        bool gapKnown = false;
+        float gap = 0;
+        b2AABB gapFor{};
     };
     /// The box asked for, as the world's query makes it; the shape itself only once a distance is measured.
     struct Query {
@@ -77,9 +84,12 @@ private:
 
     void Walk(physics_detail::World& world, const b2AABB& box);
     void ListMovers(const physics_detail::ViewLog& log);
+    /// Catches up with the standing changes since the last look without a walk, when all were colliders
+    /// gone; false when a walk is needed.
+    bool Follow(const physics_detail::ViewLog& log);
     static void Place(const b2Fixture& f, int child, Piece& piece);
     /// Whether the piece overlaps the query as the world's query decides it.
-    static bool Overlaps(const Piece& piece, const Query& q);
+    static bool Overlaps(Piece& piece, const Query& q);
     /// Whether the query's bounds are those Box2D works out for its shape, and whether the lists hold
     /// what the world's own query finds: for checked builds.
     static bool SameBounds(const Query& q);

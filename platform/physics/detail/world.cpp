@@ -524,7 +524,7 @@ void World::UpdateMaterial(Collider2D& c) {
 }
 
 void World::DestroyFixtures(Collider2D& c) {
-    m_views.FixturesChanged(ViewLog::Standing(c.m_attached, c.m_slot->body));
+    if (c.m_slot && !c.m_fixtures.empty()) m_views.FixturesGone(ViewLog::Standing(c.m_attached, c.m_slot->body), &c);
     if (c.m_slot && c.m_slot->body)
         for (b2Fixture* f : c.m_fixtures) c.m_slot->body->DestroyFixture(f);
     c.m_fixtures.clear();
