@@ -56,6 +56,10 @@ struct ViewLog {
         StandingChanged();
         ++movingChanges;
     }
+    /// Room for this many bodies, so that the few a later step brings (a chest's coins) fit.
+    void KeepRoom(std::size_t bodies) {
+        if (movingBodies.capacity() < bodies) movingBodies.reserve(bodies);
+    }
     void BodyOn(b2Body* body) {
         movingBodies.push_back(body);
         TypeChanged();

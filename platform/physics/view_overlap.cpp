@@ -52,10 +52,16 @@ const b2PolygonShape& ViewOverlap::Query::Shape() const {
 }
 
 void ViewOverlap::Reserve(std::size_t colliders) {
+    // A collider may be many pieces (a concave outline split, a chain's edges): each is one of the broad
+    // phase's proxies, of which there are no more than the world holds.
+    Physics2DService* service = Physics2DService::Current();
+    physics_detail::World* world = service ? service->GetWorld() : nullptr;
+    const auto proxies = world ? static_cast<std::size_t>(world->Box2DWorld().GetProxyCount()) : 0;
+    const std::size_t pieces = std::max(2 * colliders, proxies + proxies / 2 + 64);
     m_found.reserve(colliders);
-    m_movers.reserve(colliders);
-    m_pieces.reserve(2 * colliders);
-    m_glances.reserve(2 * colliders);
+    m_movers.reserve(pieces);
+    m_pieces.reserve(pieces);
+    m_glances.reserve(pieces);
 }
 
 void ViewOverlap::Overlap(Vector2 centre, Vector2 size, std::vector<std::uint32_t>& standing, std::vector<Collider2D*>& moving) {

@@ -371,6 +371,7 @@ void World::KeepRoom() {
     // Every mover has a slot, and the list is made again in full when the order changes.
     if (m_movers.capacity() < m_slots.capacity()) m_movers.reserve(m_slots.capacity());
     if (m_moverOn.capacity() < m_slots.capacity()) m_moverOn.reserve(m_slots.capacity());
+    m_views.KeepRoom(m_slots.capacity());
     KeepRoom(m_touching);
     KeepRoom(m_events);
     KeepRoom(m_delivering);
