@@ -361,7 +361,8 @@ float AutoPlayer::Coast(const Runner& r, bool grounded, float vy, float horizon)
 
 float AutoPlayer::Survives(const Runner& r, float jumpAt, float horizon) const {
     // Until the press the runner goes as it coasts; a press it never reaches alive changes nothing.
-    const auto press = std::find_if(m_coast.begin(), m_coast.end(), [jumpAt](const State& c) { return c.t >= jumpAt; });
+    // The frames kept are in order of time: the first at or after the press is found by halving.
+    const auto press = std::partition_point(m_coast.begin(), m_coast.end(), [jumpAt](const State& c) { return c.t < jumpAt; });
     if (press == m_coast.end()) return m_coastLives;
     State s = *press;
     if (!s.onGround) return s.t;  // a press in the air does nothing: not a plan at all
