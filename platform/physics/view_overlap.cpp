@@ -95,11 +95,14 @@ void ViewOverlap::Overlap(Vector2 centre, Vector2 size, std::vector<std::uint32_
     if (log.serial != m_moversSerial || log.movingChanges != m_moverChangesSeen) ListMovers(log);
     for (const Mover& mover : m_movers) {
         // A collider's fixtures sit together on its body: once it is listed, the rest of it is passed by.
-        // Clear of the box beyond the margin: out, before its shape is placed; nearer, the shape decides.
+        // Inside the box or clear of it beyond the margin, settled before its shape is placed; between, the
+        // shape decides.
         if ((!moving.empty() && moving.back() == mover.collider) || Apart(*mover.bounds, q.bounds, kEdgeMargin)) continue;
-        Place(*mover.fixture, mover.child, m_moving);
-        if (Overlaps(m_moving, q) && std::find(moving.begin(), moving.end(), mover.collider) == moving.end())
-            moving.push_back(mover.collider);
+        if (!Contains(q.bounds, *mover.bounds)) {
+            Place(*mover.fixture, mover.child, m_moving);
+            if (!Overlaps(m_moving, q)) continue;
+        }
+        if (std::find(moving.begin(), moving.end(), mover.collider) == moving.end()) moving.push_back(mover.collider);
     }
     ARDO_ASSERT(AgreesWithWorld(centre, size, standing, moving));
 }
