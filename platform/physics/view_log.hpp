@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -70,7 +71,7 @@ struct ViewLog {
 
 private:
     static std::uint64_t NextSerial() {
-        static std::uint64_t next = 0;
+        static std::atomic<std::uint64_t> next{0};
         return ++next;
     }
 };
