@@ -143,6 +143,7 @@ void Scene::AbortBatch() {
     if (m_batchDepth == 0) return;
     m_batchDepth = 0;
     m_pendingWake.clear();
+    GameObject::NoteTemplateShapeChange();  // templates of the batch may hang under others
     // Nothing of the batch has woken: drop it silently. Sequence numbers only grow, so the batch is
     // every object numbered from the mark on.
     const std::uint64_t mark = m_batchSequenceMark;
@@ -265,6 +266,8 @@ void Scene::DestroyObjectNow(GameObject* root) {
     subtree.swap(m_subtreeScratch);
     stack.swap(m_stackScratch);
     subtree.clear();
+    if (Transform* parent = root->transform().m_parent; root->IsTemplate() || (parent && parent->gameObject().IsTemplate()))
+        GameObject::NoteTemplateShapeChange();
     stack.push_back(root);
     while (!stack.empty()) {
         GameObject* o = stack.back();
@@ -298,6 +301,7 @@ void Scene::DestroyObjectNow(GameObject* root) {
 }
 
 void Scene::DestroyComponentNow(Component* c, std::vector<std::unique_ptr<Component>>& freed) {
+    if (c->gameObject().IsTemplate()) GameObject::NoteTemplateShapeChange();
     Deactivated(c);
     c->m_destroyed = true;
     m_goneComponents.push_back(c);
@@ -393,6 +397,7 @@ void Scene::ApplicationQuit() {
 }
 
 void Scene::Clear() {
+    GameObject::NoteTemplateShapeChange();
     m_routines.Clear();
     std::vector<std::unique_ptr<GameObject>> freedObjects;
     std::vector<std::unique_ptr<Component>> freedComponents;
