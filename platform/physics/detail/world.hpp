@@ -15,6 +15,7 @@
 #include "platform/physics/detail/shape_cache.hpp"
 #include "platform/physics/physics_2d.hpp"
 #include "platform/physics/ray_neighbourhood.hpp"
+#include "platform/physics/view_log.hpp"
 
 namespace platform::physics_detail {
 
@@ -115,6 +116,8 @@ public:
     std::size_t NearbyCasts() const { return m_nearbyCasts; }
     /// How many builds took kept pieces instead of splitting their outline.
     std::size_t SharedShapeHits() const { return m_shapeCache.Hits(); }
+    /// What a view that looks every frame needs to know of changes since it last looked.
+    const ViewLog& Views() const { return m_views; }
 
     // Rigidbody2D
     void RegisterRigidbody(Rigidbody2D& rb);
@@ -270,6 +273,7 @@ private:
     bool m_shareShapes = true;
     Outline m_outline;                          // BuildShapes', reused
     std::vector<b2PolygonShape> m_madeShapes;   // what a build made, for the cache
+    ViewLog m_views;
 };
 
 }  // namespace platform::physics_detail
