@@ -114,7 +114,8 @@ void ContentLoader::PrefetchAssets(const Json& document) {
         if (value.is_structured()) {
             // Pushed in file order and turned round, so that they are taken in file order.
             const std::size_t mark = pending.size();
-            for (const Json& item : value) pending.push_back(&item);
+            for (const Json& item : value)
+                if (item.is_structured() || item.is_string()) pending.push_back(&item);  // numbers name nothing
             std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(mark), pending.end());
             continue;
         }
