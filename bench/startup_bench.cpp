@@ -150,7 +150,9 @@ void BM_SpritesFirstMesh(benchmark::State& state) {
     }
     for (auto _ : state) {
         for (const platform::VectorArt& art : arts) {
-            auto mesh = art.Tessellate(0.02f);
+            // A copy as read, whose polygons no mesh has clipped yet (the clipping is kept).
+            const platform::VectorArt fresh = art;
+            auto mesh = fresh.Tessellate(0.02f);
             benchmark::DoNotOptimize(mesh);
         }
     }

@@ -179,7 +179,8 @@ public:
     // triangles as a fan, without a fan's needles that rasterisers round badly.
     void Fill(MeshBuilder& mesh, RGBA8 color) const {
         if (shape_.kind == Shape::Kind::kPolygon) {
-            const std::vector<int> t = EarClip(shape_.points);
+            if (shape_.triangles.empty()) shape_.triangles = EarClip(shape_.points);
+            const std::vector<int>& t = shape_.triangles;
             for (size_t i = 0; i + 2 < t.size(); i += 3) {
                 mesh.Triangle({shape_.points[static_cast<size_t>(t[i])], color},
                               {shape_.points[static_cast<size_t>(t[i + 1])], color},

@@ -1,5 +1,5 @@
 // A vector drawing as its reader leaves it and its tessellator takes it: shapes in world units,
-// polygons counter-clockwise (split into triangles when first drawn).
+// polygons counter-clockwise (split into triangles by their first mesh).
 #pragma once
 
 #include <array>
@@ -74,6 +74,9 @@ struct VectorArt::Shape {
     double cornerRadius = 0;
     double cosRot = 1, sinRot = 0;
     std::vector<vector_art_detail::Vec> points;     // polygon, counter-clockwise
+    // Polygon fill, three indices into `points` each: clipped by the first mesh and kept for the next
+    // (meshes are made on the drawing thread alone).
+    mutable std::vector<int> triangles;
     std::optional<RGBA8> fill;
     std::optional<RGBA8> outline;
     double outlineWidth = 0;
