@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <utility>
 
 #include "characters/character.hpp"
@@ -80,10 +81,13 @@ void AutoPlayer::KeepRoom() {
     const std::size_t colliders = physics ? physics->ColliderCount() : 0;
     if (colliders <= m_room && m_room > 0) return;
     m_room = colliders + colliders / 2 + 64;
-    m_hits.reserve(m_room);
+    m_view.Reserve(m_room);
+    m_standing.reserve(m_room);
+    m_standingSeen.reserve(m_room);
+    m_movingSeen.reserve(m_room);
     m_ground.reserve(m_room + 1);  // and the ground imagined beyond the view
     for (std::vector<Seen>* seen : {&m_enemies, &m_before}) seen->reserve(m_room);
-    for (std::vector<Known>* known : {&m_known, &m_knownNext}) known->reserve(m_room);
+    for (Kinds* kinds : {&m_standingKinds, &m_movingKinds}) kinds->Reserve(m_room);
 }
 
 void AutoPlayer::PressOnPages(double now) {
@@ -95,21 +99,66 @@ void AutoPlayer::PressOnPages(double now) {
         input->TapKey(++m_pageKeys % 3 == 0 ? focusFirst : confirm);
 }
 
-bool AutoPlayer::IsEnemy(const platform::Collider2D& collider) {
+void AutoPlayer::Kinds::Reserve(std::size_t colliders) {
+    m_known.reserve(colliders);
+    m_next.reserve(colliders);
+}
+
+void AutoPlayer::Kinds::Begin() {
+    m_next.clear();
+    m_hint = 0;
+}
+
+bool AutoPlayer::Kinds::IsEnemy(const platform::Collider2D& collider) {
     const platform::Object::Life* life = collider.LifeToken().get();
     const auto same = [&](const Known& k) { return k.collider == &collider && k.life.get() == life; };
-    // The query walks the world in much the same order every frame: the next one is most likely it.
-    std::size_t at = m_knownHint;
+    // Each pass meets them in much the same order: the next one is most likely it.
+    std::size_t at = m_hint;
     if (at >= m_known.size() || !same(m_known[at]))
         at = static_cast<std::size_t>(std::find_if(m_known.begin(), m_known.end(), same) - m_known.begin());
     if (at < m_known.size()) {
-        m_knownNext.push_back(std::move(m_known[at]));
-        m_knownHint = at + 1;
+        m_next.push_back(std::move(m_known[at]));
+        m_hint = at + 1;
     } else {
-        m_knownNext.push_back({&collider, collider.LifeToken(),
-                               collider.gameObject().GetComponentInParent<Enemies::Enemy>() != nullptr});
+        m_next.push_back({&collider, collider.LifeToken(),
+                          collider.gameObject().GetComponentInParent<Enemies::Enemy>() != nullptr});
     }
-    return m_knownNext.back().enemy;
+    return m_next.back().enemy;
+}
+
+void AutoPlayer::Kinds::End() {
+    std::swap(m_known, m_next);
+    m_next.clear();
+}
+
+namespace {
+
+bool IsGround(const platform::Collider2D& collider) {
+    return collider.gameObject().CompareTag(Utilities::GroundCheck::GROUND_TAG) && !collider.IsTrigger();
+}
+
+}  // namespace
+
+void AutoPlayer::Learn() {
+    m_walksLearned = m_view.Walks();
+    const std::span<platform::Collider2D* const> found = m_view.Found();
+    m_standing.clear();
+    m_standingKinds.Begin();
+    for (const platform::Collider2D* collider : found) {
+        Standing& s = m_standing.emplace_back();
+        s.ground = IsGround(*collider);
+        s.enemy = !s.ground && m_standingKinds.IsEnemy(*collider);
+    }
+    m_standingKinds.End();
+}
+
+void AutoPlayer::SeeEnemy(const platform::Collider2D& collider, const platform::Bounds2D& box, double elapsed) {
+    Seen seen{&collider, box, {}};
+    // Motion is what the eye sees between two looks, whatever moves the thing.
+    const auto before = std::find_if(m_before.begin(), m_before.end(), [&](const Seen& s) { return s.collider == &collider; });
+    if (before != m_before.end() && elapsed > 0)
+        seen.velocity = (seen.box.Center() - before->box.Center()) * static_cast<float>(1 / elapsed);
+    m_enemies.push_back(seen);
 }
 
 void AutoPlayer::Look(float back, float end, float bottom, float top, double now) {
@@ -117,26 +166,25 @@ void AutoPlayer::Look(float back, float end, float bottom, float top, double now
     m_enemies.clear();
     m_ground.clear();
     if (top <= bottom || end <= back) return;
-    platform::Physics2D::OverlapBox({(back + end) / 2, (bottom + top) / 2}, {end - back, top - bottom}, 0, m_hits);
+    // Standing things are walked over once for a stretch of the run and met again from memory; moving
+    // ones are looked for every time.
+    m_view.Overlap({(back + end) / 2, (bottom + top) / 2}, {end - back, top - bottom}, m_standingSeen, m_movingSeen);
+    if (m_view.Walks() != m_walksLearned) Learn();
     const double elapsed = now - m_lookedAt;
-    m_knownNext.clear();
-    m_knownHint = 0;
-    for (const platform::Collider2D* collider : m_hits) {
-        const platform::GameObject& object = collider->gameObject();
-        if (object.CompareTag(Utilities::GroundCheck::GROUND_TAG) && !collider->IsTrigger()) {
-            m_ground.push_back({collider, collider->Bounds(), {}});
-        } else if (IsEnemy(*collider)) {
-            Seen seen{collider, collider->Bounds(), {}};
-            // Motion is what the eye sees between two looks, whatever moves the thing.
-            const auto before = std::find_if(m_before.begin(), m_before.end(), [&](const Seen& s) { return s.collider == collider; });
-            if (before != m_before.end() && elapsed > 0)
-                seen.velocity = (seen.box.Center() - before->box.Center()) * static_cast<float>(1 / elapsed);
-            m_enemies.push_back(seen);
-        }
+    const std::span<platform::Collider2D* const> found = m_view.Found();
+    for (const std::uint32_t at : m_standingSeen) {
+        Standing& s = m_standing[at];
+        if (!s.ground && !s.enemy) continue;
+        if (!s.boxRead) s.box = found[at]->Bounds(), s.boxRead = true;
+        if (s.ground) m_ground.push_back({found[at], s.box, {}});
+        else SeeEnemy(*found[at], s.box, elapsed);
     }
-    // What was seen before and not now is forgotten.
-    std::swap(m_known, m_knownNext);
-    m_knownNext.clear();
+    m_movingKinds.Begin();
+    for (const platform::Collider2D* collider : m_movingSeen) {
+        if (IsGround(*collider)) m_ground.push_back({collider, collider->Bounds(), {}});
+        else if (m_movingKinds.IsEnemy(*collider)) SeeEnemy(*collider, collider->Bounds(), elapsed);
+    }
+    m_movingKinds.End();
     m_lookedAt = now;
 }
 
@@ -294,7 +342,12 @@ float AutoPlayer::Coast(const Runner& r, bool grounded, float vy, float horizon)
     while (s.t < horizon) {
         // Sure to live from here on: the rest need not be imagined, and none of it is asked for, as no
         // jump is tried when running on lives.
-        if (tryProof && Proved(r, s, horizon)) break;
+        // The proof is shown a copy: were the state itself handed out, it would live in memory, and
+        // keeping every frame of it would read it back whole just after its parts were written.
+        if (tryProof) {
+            const State here = s;
+            if (Proved(r, here, horizon)) break;
+        }
         m_coast.push_back(s);
         const bool wasOnGround = s.onGround;
         if (!Advance(r, s)) {
@@ -308,7 +361,8 @@ float AutoPlayer::Coast(const Runner& r, bool grounded, float vy, float horizon)
 
 float AutoPlayer::Survives(const Runner& r, float jumpAt, float horizon) const {
     // Until the press the runner goes as it coasts; a press it never reaches alive changes nothing.
-    const auto press = std::find_if(m_coast.begin(), m_coast.end(), [jumpAt](const State& c) { return c.t >= jumpAt; });
+    // The frames kept are in order of time: the first at or after the press is found by halving.
+    const auto press = std::partition_point(m_coast.begin(), m_coast.end(), [jumpAt](const State& c) { return c.t < jumpAt; });
     if (press == m_coast.end()) return m_coastLives;
     State s = *press;
     if (!s.onGround) return s.t;  // a press in the air does nothing: not a plan at all
@@ -316,7 +370,10 @@ float AutoPlayer::Survives(const Runner& r, float jumpAt, float horizon) const {
     bool landed = false;  // tried again once, on landing
     do {
         if (!Advance(r, s)) return s.t;
-        if (s.onGround && !std::exchange(landed, true) && Proved(r, s, horizon)) return horizon;
+        if (s.onGround && !std::exchange(landed, true)) {
+            const State here = s;  // a copy, as in Coast
+            if (Proved(r, here, horizon)) return horizon;
+        }
     } while (s.t < horizon);
     return horizon;
 }
@@ -379,16 +436,21 @@ void AutoPlayer::Update() {
     if (jumpNow <= 0) return;
     const auto later = [&](int k) { return m_ReactionTime + k * kPlanFrames * kStep; };
     const auto laterFits = [&](int k) { return later(k) < horizon - airTime / 2; };
+    // Each answer below holds of every later jump at once, so they are asked latest first: the latest
+    // are those most likely to settle it (too late to live, or landing past what jumping now falls
+    // into), and a press the runner never reaches alive is answered at once.
     bool press = false;
     if (jumpNow >= horizon) {
-        // A jump that does is put off while kSlack later ones in a row would still do as well.
-        int laterGood = 0;
-        for (int k = 1; laterGood < kSlack && laterFits(k) && Survives(r, later(k), horizon) >= horizon; ++k) ++laterGood;
-        press = laterGood < kSlack;
+        // A jump that does is put off while the kSlack next later ones would all still do as well.
+        bool allGood = true;
+        for (int k = kSlack; allGood && k >= 1; --k) allGood = laterFits(k) && Survives(r, later(k), horizon) >= horizon;
+        press = !allGood;
     } else {
         // No jump does: the one that lives longest, when none later lives as long and it beats running on.
         press = jumpNow > none;
-        for (int k = 1; press && laterFits(k); ++k) press = Survives(r, later(k), horizon) < jumpNow;
+        int last = 0;
+        while (laterFits(last + 1)) ++last;
+        for (int k = last; press && k >= 1; --k) press = Survives(r, later(k), horizon) < jumpNow;
     }
     if (press) m_pressAt = now + m_ReactionTime;
 }

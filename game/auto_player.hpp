@@ -14,6 +14,7 @@
 #include "platform/core/object.hpp"
 #include "platform/physics/collider_2d.hpp"
 #include "platform/physics/physics_2d.hpp"
+#include "platform/physics/view_overlap.hpp"
 
 namespace Tolvane {
 
@@ -56,8 +57,10 @@ private:
     void PressOnPages(double now);
     /// What the view shows from the runner's back to `end`: ground and enemies, with their motion.
     void Look(float back, float end, float bottom, float top, double now);
-    /// Whether a collider seen now is part of a hazard, remembered from the last look when it was seen then.
-    bool IsEnemy(const platform::Collider2D& collider);
+    /// What each standing collider of the region the view walked last is, read once per walk.
+    void Learn();
+    /// An enemy seen now with its box, and its motion since the last look.
+    void SeeEnemy(const platform::Collider2D& collider, const platform::Bounds2D& box, double elapsed);
     /// The imagined runner: ground under the runner's width at x, its size, speed and jump.
     struct Runner {
         float x, feet, halfWidth, height, speed, jump, gravity;
@@ -86,19 +89,45 @@ private:
     /// are those of the last Coast.
     float Survives(const Runner& r, float jumpAt, float horizon) const;
 
-    std::vector<platform::Collider2D*> m_hits;
+    /// Whether colliders met are parts of hazards, each remembered from one pass over them to the next
+    /// for as long as it is met in every pass.
+    class Kinds {
+    public:
+        void Reserve(std::size_t colliders);
+        void Begin();
+        bool IsEnemy(const platform::Collider2D& collider);
+        /// What was met before and not in this pass is forgotten.
+        void End();
+
+    private:
+        /// A collider met, whether it is a hazard's, and its life (held, so the same life is the same collider).
+        struct Known {
+            const platform::Collider2D* collider = nullptr;
+            std::shared_ptr<platform::Object::Life> life;
+            bool enemy = false;
+        };
+        std::vector<Known> m_known;  // of the last pass, in the order it met them
+        std::vector<Known> m_next;   // being made by this pass
+        std::size_t m_hint = 0;      // where the next collider of this pass most likely is in m_known
+    };
+    /// What a standing collider of the walked region is to the runner; its box is read once it is seen.
+    struct Standing {
+        platform::Bounds2D box;
+        bool ground = false;
+        bool enemy = false;
+        bool boxRead = false;
+    };
+
+    platform::ViewOverlap m_view;
+    std::uint64_t m_walksLearned = 0;
+    std::vector<Standing> m_standing;            // beside m_view.Found()
+    std::vector<std::uint32_t> m_standingSeen;   // this look's, as places in m_view.Found()
+    std::vector<platform::Collider2D*> m_movingSeen;
+    Kinds m_standingKinds;  // passes are walks
+    Kinds m_movingKinds;    // passes are looks
     std::vector<Seen> m_ground;
     std::vector<Seen> m_enemies;
     std::vector<Seen> m_before;  // the enemies of the last look, to see how they move
-    /// A collider seen, whether it is a hazard's, and its life (held, so the same life is the same collider).
-    struct Known {
-        const platform::Collider2D* collider = nullptr;
-        std::shared_ptr<platform::Object::Life> life;
-        bool enemy = false;
-    };
-    std::vector<Known> m_known;      // of the last look, in the order the query gave them
-    std::vector<Known> m_knownNext;  // being made by this look
-    std::size_t m_knownHint = 0;     // where the next collider of this look most likely is in m_known
     std::vector<State> m_coast;      // the frames of the last Coast
     float m_groundTop = 0;           // of the last Survey
     platform::Bounds2D m_danger;

@@ -3,7 +3,6 @@
 // all down when the world is reset.
 #pragma once
 
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "terrain/background_layer.hpp"
 #include "terrain/block.hpp"
 #include "terrain/position_key.hpp"
+#include "terrain/position_map.hpp"
 #include "terrain/terrain_generation_settings.hpp"
 
 namespace Tolvane {
@@ -26,8 +26,8 @@ namespace TerrainGeneration {
 
 class TerrainGenerator : public platform::Component {
 public:
-    using BlockMap = std::map<platform::Vector3, platform::Ref<Block>, ExactPositionLess>;
-    using BackgroundBlockMap = std::map<platform::Vector3, platform::Ref<BackgroundBlock>, ExactPositionLess>;
+    using BlockMap = ExactPositionMap<platform::Ref<Block>>;
+    using BackgroundBlockMap = ExactPositionMap<platform::Ref<BackgroundBlock>>;
     /// A piece placed or removed: its template's file and its placement x.
     using BlockHandler = platform::Handler<const std::string&, float>;
 

@@ -66,6 +66,7 @@ void GameObject::Attach(std::unique_ptr<Component> component, std::uint8_t callb
     Component* raw = component.get();
     raw->m_gameObject = this;
     raw->m_callbacks = callbacks;
+    if (m_isTemplate) NoteTemplateShapeChange();
     m_components.push_back(std::move(component));
     m_scene->Register(raw);
 }

@@ -39,6 +39,10 @@ public:
     /// Counts layer changes of every object, so that physics need not look at each collider's object to
     /// notice the rare one.
     static std::uint64_t LayerChanges() { return s_layerChanges; }
+    /// Counts changes to the shape of any template (a component or a child added or taken away), so
+    /// that what was laid out for copying one can be trusted in one comparison while this stays put.
+    static std::uint64_t TemplateShapeChanges() { return s_templateShapeChanges; }
+    static void NoteTemplateShapeChange() { ++s_templateShapeChanges; }
 
     bool ActiveSelf() const { return m_activeSelf; }
     bool ActiveInHierarchy() const { return m_activeInHierarchy; }
@@ -105,6 +109,7 @@ private:
     std::string m_tag = "Untagged";
     int m_layer = 0;
     static inline std::uint64_t s_layerChanges = 0;
+    static inline std::uint64_t s_templateShapeChanges = 0;
     bool m_activeSelf = true;
     bool m_activeInHierarchy = true;
     bool m_isTemplate;

@@ -143,6 +143,7 @@ void Scene::AbortBatch() {
     if (m_batchDepth == 0) return;
     m_batchDepth = 0;
     m_pendingWake.clear();
+    GameObject::NoteTemplateShapeChange();  // templates of the batch may hang under others
     // Nothing of the batch has woken: drop it silently. Sequence numbers only grow, so the batch is
     // every object numbered from the mark on.
     const std::uint64_t mark = m_batchSequenceMark;
@@ -265,6 +266,8 @@ void Scene::DestroyObjectNow(GameObject* root) {
     subtree.swap(m_subtreeScratch);
     stack.swap(m_stackScratch);
     subtree.clear();
+    if (Transform* parent = root->transform().m_parent; root->IsTemplate() || (parent && parent->gameObject().IsTemplate()))
+        GameObject::NoteTemplateShapeChange();
     stack.push_back(root);
     while (!stack.empty()) {
         GameObject* o = stack.back();
@@ -298,6 +301,7 @@ void Scene::DestroyObjectNow(GameObject* root) {
 }
 
 void Scene::DestroyComponentNow(Component* c, std::vector<std::unique_ptr<Component>>& freed) {
+    if (c->gameObject().IsTemplate()) GameObject::NoteTemplateShapeChange();
     Deactivated(c);
     c->m_destroyed = true;
     m_goneComponents.push_back(c);
@@ -315,6 +319,21 @@ namespace {
 /// Whether `gone` things are fewer than binary searches in a list of `size` can find for less than
 /// one walk of it reads: each search reads about log2(size) entries.
 bool Few(std::size_t gone, std::size_t size) { return gone * static_cast<std::size_t>(std::bit_width(size)) <= size; }
+
+/// The first entry of [from, end) not `before` `sequence`. Every probe reads a cold object, and the
+/// things gone in a frame are mostly neighbours (an object's components, a coin's children): after
+/// the first search, the entries right after the last one found are tried first, then ever longer
+/// steps, so that a neighbour costs a read or two rather than a whole binary search.
+template <class It, class Before>
+It FindFrom(It from, It end, std::uint64_t sequence, Before before, bool nearLast) {
+    if (!nearLast) return std::lower_bound(from, end, sequence, before);
+    It low = from, high = from;
+    for (std::ptrdiff_t step = 1; high != end && before(*high, sequence); step *= 2) {
+        low = high + 1;
+        high = end - high > step ? high + step : end;
+    }
+    return std::lower_bound(low, high, sequence, before);
+}
 }  // namespace
 
 /// Drops the `gone` things from `list`. When they are few and sorted by sequence number (the list is in
@@ -332,7 +351,7 @@ void Scene::EraseGone(std::vector<T*>& list, const std::vector<T*>& gone, bool s
     auto before = [](const T* entry, std::uint64_t sequence) { return entry->m_sequence < sequence; };
     auto from = list.begin(), to = list.end();  // entries from `from` on are as they were
     for (const T* g : gone) {
-        const auto at = std::lower_bound(from, list.end(), g->m_sequence, before);
+        const auto at = FindFrom(from, list.end(), g->m_sequence, before, from != list.begin());
         if (at == list.end() || *at != g) continue;  // not in this list
         to = to == list.end() ? at : std::copy(from, at, to);
         from = at + 1;
@@ -361,8 +380,9 @@ void Scene::Compact(std::vector<std::unique_ptr<GameObject>>& freedObjects) {
     if (fewObjects) {
         auto from = m_storage.begin(), to = m_storage.end();  // entries from `from` on are as they were
         for (GameObject* o : m_goneObjects) {
-            const auto at = std::lower_bound(from, m_storage.end(), o->m_sequence,
-                                             [](const auto& p, std::uint64_t sequence) { return p->m_sequence < sequence; });
+            const auto at = FindFrom(from, m_storage.end(), o->m_sequence,
+                                     [](const auto& p, std::uint64_t sequence) { return p->m_sequence < sequence; },
+                                     from != m_storage.begin());
             if (at == m_storage.end() || at->get() != o) continue;
             to = to == m_storage.end() ? at : std::move(from, at, to);
             freedObjects.push_back(std::move(*at));
@@ -393,6 +413,7 @@ void Scene::ApplicationQuit() {
 }
 
 void Scene::Clear() {
+    GameObject::NoteTemplateShapeChange();
     m_routines.Clear();
     std::vector<std::unique_ptr<GameObject>> freedObjects;
     std::vector<std::unique_ptr<Component>> freedComponents;

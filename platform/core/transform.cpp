@@ -108,10 +108,14 @@ void Transform::SetRotation(float worldDegrees) {
 
 void Transform::SetParent(Transform* parent, bool keepWorld) {
     if (parent == m_parent || parent == this || (parent && parent->IsChildOf(*this))) return;
-    const Vector3 worldPos = Position();
-    const float worldRot = Rotation();
-    const Vector3 worldScale = LossyScale();
+    // Only a move that keeps the world pose needs it: working it out for a new object costs a refresh.
+    const Vector3 worldPos = keepWorld ? Position() : Vector3{};
+    const float worldRot = keepWorld ? Rotation() : 0.0f;
+    const Vector3 worldScale = keepWorld ? LossyScale() : Vector3{};
     if ((m_parent && m_parent->m_watched) || (parent && parent->m_watched)) ++s_watchedChildren;
+    if (m_gameObject->IsTemplate() || (m_parent && m_parent->m_gameObject->IsTemplate()) ||
+        (parent && parent->m_gameObject->IsTemplate()))
+        GameObject::NoteTemplateShapeChange();
     if (m_parent) std::erase(m_parent->m_children, this);
     m_parent = parent;
     if (m_parent) m_parent->m_children.push_back(this);

@@ -97,6 +97,11 @@ private:
     std::vector<PlanField> m_fields;  // each component's in turn
     std::vector<std::pair<const Object*, std::uint32_t>> m_byOriginal;  // sorted by original
     std::size_t m_slots = 0;
+    // The count of template shape changes when the tree was last seen to match; trusted only when
+    // every object of the tree is a template, whose changes that count sees.
+    std::uint64_t m_shape = 0;
+    bool m_allTemplates = false;
+    std::vector<std::pair<const TypeInfo*, const std::type_info*>> m_classes;  // each once, by address
     // The recycled blocks, by size class, the most one copy took (its objects, components, their
     // storage, and whatever they took when they woke).
     std::array<std::uint32_t, detail::kPoolClasses> m_blocksPerCopy{};
@@ -152,10 +157,24 @@ void CopyPlan::Build(const GameObject& root) {
     for (std::size_t i = m_objects.size(); i-- > 1;) m_objects[m_objects[i].parent].end += m_objects[i].end;
     for (std::size_t i = 0; i < m_objects.size(); ++i) m_objects[i].end += static_cast<std::uint32_t>(i);
     std::sort(m_byOriginal.begin(), m_byOriginal.end());
+    m_classes.clear();
+    for (const PlanComponent& c : m_components) m_classes.emplace_back(c.info, c.type);
+    std::sort(m_classes.begin(), m_classes.end());
+    m_classes.erase(std::unique(m_classes.begin(), m_classes.end()), m_classes.end());
+    m_allTemplates = std::all_of(m_objects.begin(), m_objects.end(),
+                                 [](const PlanObject& p) { return p.original->IsTemplate(); });
+    m_shape = GameObject::TemplateShapeChanges();
 }
 
 bool CopyPlan::Matches(const GameObject& root) {
     if (!Alive() || m_objects.empty() || m_objects[0].original != &root) return false;
+    if (m_allTemplates && m_shape == GameObject::TemplateShapeChanges()) {
+        // No template has gained or lost a component or a child since the layout: only a class
+        // registered again under its name could have changed what a copy makes.
+        for (const auto& [info, type] : m_classes)
+            if (!info || info->type != std::type_index(*type)) return false;
+        return true;
+    }
     // Only objects reached from the live root are looked at: one that was destroyed is never read.
     m_seen.resize(m_objects.size());
     for (std::size_t i = 0; i < m_objects.size(); ++i) {
@@ -178,12 +197,16 @@ bool CopyPlan::Matches(const GameObject& root) {
                 return false;
         }
     }
+    m_shape = GameObject::TemplateShapeChanges();
     return true;
 }
 
 GameObject* CopyPlan::Copy(Transform* parent, const Component* find, Component** found, const Vector3* position,
                            const float* rotation) {
     Scene& scene = *Scene::Active();
+    // Nothing in play reads a template, so by the time a piece is placed its memory has gone cold:
+    // asking for every original at once lets those misses overlap instead of coming one by one.
+    for (const auto& entry : m_byOriginal) __builtin_prefetch(entry.first);
     const detail::PoolTally tally;
     m_made.assign(m_slots, nullptr);
     m_open.clear();

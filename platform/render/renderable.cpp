@@ -22,7 +22,20 @@ void RenderContext::DrawSprite(const Sprite& sprite, const Affine2D& localToWorl
 }
 
 Renderable::Renderable() { Registry().push_back(this); }
-Renderable::~Renderable() { std::erase(Registry(), this); }
+// A removed piece's renderers go one after another in the order they came, so the next to go is
+// most often where the last one was: the search starts there rather than at the scene's templates.
+Renderable::~Renderable() {
+    static std::size_t s_lastGone = 0;
+    auto& all = Registry();
+    const auto from = all.begin() + static_cast<std::ptrdiff_t>(std::min(s_lastGone, all.size()));
+    auto at = std::find(from, all.end(), this);
+    if (at == all.end()) {
+        at = std::find(all.begin(), from, this);
+        if (at == from) return;
+    }
+    s_lastGone = static_cast<std::size_t>(at - all.begin());
+    all.erase(at);
+}
 
 const std::vector<Renderable*>& Renderable::All() { return Registry(); }
 

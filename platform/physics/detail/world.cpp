@@ -131,12 +131,15 @@ void ColliderMoves::TransformChanged() {
 }
 
 void World::Moved(BodySlot& slot) {
+    if (ViewLog::Standing(slot.rigidbody, slot.body)) m_views.StandingChanged();
     if (slot.queued) return;
     slot.queued = true;
     m_movedSlots.push_back(&slot);
 }
 
 void World::Moved(ColliderMoves& moves) {
+    if (const Collider2D* c = moves.collider; c && c->m_slot && ViewLog::Standing(c->m_attached, c->m_slot->body))
+        m_views.StandingChanged();
     if (moves.queued) return;
     moves.queued = true;
     m_movedColliders.push_back(&moves);
@@ -252,6 +255,7 @@ void World::UnregisterRigidbody(Rigidbody2D& rb) {
             if (Collider2D* c = ColliderOf(f); c && std::find(colliders.begin(), colliders.end(), c) == colliders.end())
                 colliders.push_back(c);
         for (Collider2D* c : colliders) DetachCollider(*c);
+        m_views.BodyOff(slot.body);
         m_destroying = slot.body;
         m_world.DestroyBody(slot.body);
         m_destroying = nullptr;
@@ -271,8 +275,10 @@ void World::UpdateEnabled(Rigidbody2D& rb) {
     if (want) {
         Teleport(rb.m_slot, rb.transform().Version());
         body->SetEnabled(true);
+        m_views.BodyOn(body);
     } else {
         body->SetEnabled(false);
+        m_views.BodyOff(body);
     }
     rb.m_slot.enabled = want;
     // The list is made again before it is read if the order changed since it was made.
@@ -282,7 +288,10 @@ void World::UpdateEnabled(Rigidbody2D& rb) {
 void World::ApplyBodySettings(Rigidbody2D& rb) {
     b2Body* body = rb.m_slot.body;
     if (!body) return;
-    if (body->GetType() != ToB2(rb.m_BodyType)) body->SetType(ToB2(rb.m_BodyType));
+    if (body->GetType() != ToB2(rb.m_BodyType)) {
+        body->SetType(ToB2(rb.m_BodyType));
+        m_views.TypeChanged();
+    }
     if (std::isfinite(rb.m_GravityScale)) body->SetGravityScale(rb.m_GravityScale);
     body->SetFixedRotation(rb.m_FreezeRotation);
     if (std::isfinite(rb.m_LinearDamping)) body->SetLinearDamping(std::max(0.0f, rb.m_LinearDamping));
@@ -306,6 +315,7 @@ void World::ApplyMass(Rigidbody2D& rb) {
 }
 
 void World::Teleport(BodySlot& slot, std::uint64_t version) {
+    if (ViewLog::Standing(slot.rigidbody, slot.body)) m_views.StandingChanged();
     Transform& t = *slot.transform;
     const Vector3 p = t.Position();
     const float angle = t.Rotation();
@@ -361,6 +371,7 @@ void World::KeepRoom() {
     // Every mover has a slot, and the list is made again in full when the order changes.
     if (m_movers.capacity() < m_slots.capacity()) m_movers.reserve(m_slots.capacity());
     if (m_moverOn.capacity() < m_slots.capacity()) m_moverOn.reserve(m_slots.capacity());
+    m_views.KeepRoom(m_slots.capacity());
     KeepRoom(m_touching);
     KeepRoom(m_events);
     KeepRoom(m_delivering);
@@ -496,6 +507,7 @@ void World::Rehome(Collider2D& c) {
 
 void World::RebuildCollider(Collider2D& c, bool keepContacts) {
     if (!c.m_slot) return;
+    m_views.FixturesChanged(ViewLog::Standing(c.m_attached, c.m_slot->body));
     if (!keepContacts || c.m_fixtures.empty() || !ReshapeFixtures(c)) {
         DestroyFixtures(c);
         CreateFixtures(c);
@@ -513,6 +525,7 @@ void World::UpdateMaterial(Collider2D& c) {
 }
 
 void World::DestroyFixtures(Collider2D& c) {
+    if (c.m_slot && !c.m_fixtures.empty()) m_views.FixturesGone(ViewLog::Standing(c.m_attached, c.m_slot->body), &c);
     if (c.m_slot && c.m_slot->body)
         for (b2Fixture* f : c.m_fixtures) c.m_slot->body->DestroyFixture(f);
     c.m_fixtures.clear();
@@ -650,6 +663,7 @@ void World::BuildShapes(Collider2D& c, Emit&& emit) {
 }
 
 void World::CreateFixtures(Collider2D& c) {
+    m_views.FixturesChanged(ViewLog::Standing(c.m_attached, c.m_slot->body));
     b2Body* body = c.m_slot->body;
     b2FixtureDef def;
     def.friction = std::isfinite(c.m_Friction) ? std::max(0.0f, c.m_Friction) : 0.0f;

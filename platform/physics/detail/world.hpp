@@ -14,6 +14,7 @@
 
 #include "platform/physics/detail/shape_cache.hpp"
 #include "platform/physics/physics_2d.hpp"
+#include "platform/physics/view_log.hpp"
 
 namespace platform::physics_detail {
 
@@ -112,6 +113,8 @@ public:
     void ShareShapes(bool share) { m_shareShapes = share; }
     /// How many builds took kept pieces instead of splitting their outline.
     std::size_t SharedShapeHits() const { return m_shapeCache.Hits(); }
+    /// What a view that looks every frame needs to know of changes since it last looked.
+    const ViewLog& Views() const { return m_views; }
 
     // Rigidbody2D
     void RegisterRigidbody(Rigidbody2D& rb);
@@ -247,6 +250,7 @@ private:
     bool m_shareShapes = true;
     Outline m_outline;                          // BuildShapes', reused
     std::vector<b2PolygonShape> m_madeShapes;   // what a build made, for the cache
+    ViewLog m_views;
 };
 
 }  // namespace platform::physics_detail

@@ -182,6 +182,7 @@ TEST_F(LifecycleTest, WhatIsDestroyedLeavesEveryListAndTheRestKeepTheirOrder) {
         {"a parent with its children", {10}, {}},
         {"components only", {}, {5, 6, 40}},
         {"objects and components together", {3, 50}, {4, 51}},
+        {"a run of neighbours, then one far on", {20, 21, 22, 57}, {23, 24}},
         {"most of them", {0, 2, 4, 6, 8, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36, 38, 40, 42, 44}, {1, 45}},
     };
     for (const Case& c : cases) {

@@ -98,6 +98,12 @@ TEST(InstantiateTest, EachCopyFollowsTheTemplateAsItIsNow) {
              first->transform().SetParent(nullptr, false);
              first->transform().SetParent(&piece.transform(), false);
          }},
+        {"a child in play under it gains a component",  // no template changed shape
+         [&](platform::Scene& scene, platform::GameObject& piece) {
+             platform::GameObject* loose = scene.CreateObject("Loose", &child(piece, 1)->transform());
+             platform::Instantiate(piece);
+             loose->AddComponent<test::Probe>();
+         }},
         {"a child switched off", [&](platform::Scene&, platform::GameObject& piece) { child(piece, 1)->SetActive(false); }},
         {"the template replaced",  // its memory likely goes to the next template made
          [](platform::Scene& scene, platform::GameObject& piece) {
