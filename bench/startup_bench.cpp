@@ -3,7 +3,8 @@
 // SDL's video headless and exits. Both are spawned and waited for the same way in the same run, and
 // timed by the wall clock (the parent only waits). Beside them, the text of every shipped content file
 // parsed in this process by our quick reader, against the library's own parser on the same text, and
-// every shipped sprite read straight from its text, against the library's parser making its documents.
+// every shipped sprite read straight from its text, against the library's parser making its documents,
+// and the first mesh of every sprite, where the reading's ear clipping went.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -138,6 +139,25 @@ void BM_SpritesPlain(benchmark::State& state) {
         SpriteTexts());
 }
 
+// What reading no longer does and a sprite's first drawing does instead (its polygons ear-clipped),
+// with the rest of that first mesh: every shipped sprite tessellated once, with a pixel's fringe.
+void BM_SpritesFirstMesh(benchmark::State& state) {
+    std::vector<platform::VectorArt> arts;
+    for (const std::string& text : SpriteTexts()) {
+        auto art = platform::VectorArt::ReadPlain(text);
+        if (!art) std::abort();
+        arts.push_back(std::move(*art));
+    }
+    for (auto _ : state) {
+        for (const platform::VectorArt& art : arts) {
+            // A copy as read, whose polygons no mesh has clipped yet (the clipping is kept).
+            const platform::VectorArt fresh = art;
+            auto mesh = fresh.Tessellate(0.02f);
+            benchmark::DoNotOptimize(mesh);
+        }
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_ParseContentLibrary)->Unit(benchmark::kMillisecond);
@@ -145,6 +165,7 @@ BENCHMARK(BM_ParseContentPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpritesParseLibrary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpritesByDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpritesPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpritesFirstMesh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_GameHeadlessOneFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_GameVersion)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);

@@ -27,7 +27,7 @@ void GroundCheck::Update() {
     const platform::Vector2 centre = box.Center();
     const platform::Vector2 origins[] = {{box.max.x, centre.y}, {centre.x, centre.y}, {box.min.x, centre.y}};
     platform::RaycastHit2D hits[std::size(origins)];
-    platform::Physics2D::Raycasts(origins, platform::Vector2::Down(), m_RayDistance, hits, m_groundMask);
+    platform::Physics2D::Raycasts(origins, platform::Vector2::Down(), m_RayDistance, hits, m_groundMask, m_near);
     bool grounded = false;
     for (const platform::RaycastHit2D& hit : hits)
         if (hit && hit.collider->gameObject().CompareTag(GROUND_TAG)) grounded = true;

@@ -6,6 +6,7 @@
 #include "platform/core/component.hpp"
 #include "platform/core/event.hpp"
 #include "platform/core/object.hpp"
+#include "platform/physics/ray_neighbourhood.hpp"
 
 namespace platform {
 class Collider2D;
@@ -32,6 +33,7 @@ private:
     float m_RayDistance = 0.5f;
     bool m_IsGrounded = false;
     std::uint32_t m_groundMask = 0;  // the layer named GROUND_LAYER_NAME, looked up once
+    platform::RayNeighbourhood m_near;  // the ground found under the feet lately
 };
 
 }  // namespace Tolvane::Utilities

@@ -132,6 +132,15 @@ void Physics2D::Raycasts(std::span<const Vector2> origins, Vector2 direction, fl
     for (RaycastHit2D& hit : hits) hit = {};
 }
 
+void Physics2D::Raycasts(std::span<const Vector2> origins, Vector2 direction, float distance,
+                         std::span<RaycastHit2D> hits, std::uint32_t layerMask, RayNeighbourhood& near) {
+    if (physics_detail::World* world = QueryWorld()) {
+        world->Raycasts(origins, direction, distance, layerMask, hits, &near);
+        return;
+    }
+    for (RaycastHit2D& hit : hits) hit = {};
+}
+
 namespace {
 
 template <class Result>

@@ -18,6 +18,7 @@
 #include "platform/physics/collider_2d.hpp"
 #include "platform/physics/collision_2d.hpp"
 #include "platform/physics/fixed_joint_2d.hpp"
+#include "platform/physics/ray_neighbourhood.hpp"
 #include "platform/physics/rigidbody_2d.hpp"
 
 namespace platform {
@@ -50,6 +51,10 @@ public:
     /// it; short ones (a ground check's) share one pass over the world.
     static void Raycasts(std::span<const Vector2> origins, Vector2 direction, float distance,
                          std::span<RaycastHit2D> hits, std::uint32_t layerMask = kAllLayers);
+    /// The same, for rays cast from about the same place every frame: what was found near them is kept in
+    /// `near`, and looked at alone while it is sure to give the same hits as a search of the world.
+    static void Raycasts(std::span<const Vector2> origins, Vector2 direction, float distance,
+                         std::span<RaycastHit2D> hits, std::uint32_t layerMask, RayNeighbourhood& near);
     /// Every collider whose shape overlaps the circle, each once.
     static std::vector<Ref<Collider2D>> OverlapCircleAll(Vector2 centre, float radius,
                                                          std::uint32_t layerMask = kAllLayers);

@@ -140,6 +140,20 @@ const JsonReader& JsonReader::OnlyKeys(std::span<const std::string_view> allowed
     return *this;
 }
 
+void JsonReader::Pick(std::span<const std::string_view> keys, std::span<std::optional<JsonReader>> found,
+                      std::string_view owner) const {
+    for (auto& place : found) place.reset();
+    if (!m_value->is_object()) return;
+    for (const auto& [key, value] : m_value->items()) {
+        const auto known = std::find(keys.begin(), keys.end(), key);
+        if (known == keys.end()) {
+            OnlyKeys(keys, owner);  // says which, as it would have
+            continue;
+        }
+        found[static_cast<std::size_t>(known - keys.begin())] = JsonReader(value, *this);
+    }
+}
+
 bool JsonReader::Has(std::string_view key) const {
     return m_value->is_object() && m_value->find(key) != m_value->end();
 }

@@ -70,6 +70,12 @@ public:
         return OnlyKeys(std::span<const std::string_view>(allowed.begin(), allowed.size()), owner);
     }
 
+    /// The children named in `keys`, found in one pass over the object (a look-up for each key would
+    /// search it once a key): `found[i]` is the child `keys[i]`, or none. Any other key is refused as
+    /// OnlyKeys refuses it. `found` holds one place for each key.
+    void Pick(std::span<const std::string_view> keys, std::span<std::optional<JsonReader>> found,
+              std::string_view owner) const;
+
     bool Has(std::string_view key) const;
     std::optional<JsonReader> Find(std::string_view key) const;
     /// The child `key`; when it is missing: "missing (expected <what>)" at /key.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/core/layers.hpp"
@@ -104,18 +106,22 @@ void ContentLoader::PrefetchAssets(const Json& document) {
     // below the scene is under way while the loader builds its objects. Runs on workers as well: it
     // touches only the content root and the prefetch, which both take that.
     std::vector<const Json*> pending{&document};
+    // A file names the same few sprites and templates many times over: each is looked at once.
+    std::unordered_set<std::string_view> seen;
     while (!pending.empty()) {
         const Json& value = *pending.back();
         pending.pop_back();
         if (value.is_structured()) {
             // Pushed in file order and turned round, so that they are taken in file order.
             const std::size_t mark = pending.size();
-            for (const Json& item : value) pending.push_back(&item);
+            for (const Json& item : value)
+                if (item.is_structured() || item.is_string()) pending.push_back(&item);  // numbers name nothing
             std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(mark), pending.end());
             continue;
         }
         if (!value.is_string()) continue;
         const std::string& reference = value.get_ref<const std::string&>();
+        if (!seen.insert(reference).second) continue;
         const std::string folder = FirstFolder(reference);
         if (folder.empty() || folder == "scenes") continue;
         const auto kind = AssetKinds().find(folder);
@@ -245,10 +251,11 @@ GameObject* ContentLoader::CreateObject(FileState& file, const JsonReader& root,
         while (!stack.empty()) {
             const Pending next = stack.back();
             stack.pop_back();
-            GameObject* made = CreateOne(file, next.data, next.parent, asTemplate);
+            ObjectKeys keys;
+            GameObject* made = CreateOne(file, next.data, next.parent, asTemplate, keys);
             if (!first) first = made;
-            if (auto active = next.data.Find("active")) activity.emplace_back(made, active->Bool());
-            if (auto children = next.data.Find("children")) {
+            if (const auto& active = keys[kActive]) activity.emplace_back(made, active->Bool());
+            if (const auto& children = keys[kChildren]) {
                 const std::size_t count = children->List("a list of objects");
                 if (count > 0 && next.depth + 1 > kMaxObjectDepth)
                     children->Fail("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
@@ -266,23 +273,23 @@ GameObject* ContentLoader::CreateObject(FileState& file, const JsonReader& root,
     return first;
 }
 
-GameObject* ContentLoader::CreateOne(FileState& file, const JsonReader& data, Transform* parent, bool asTemplate) {
+GameObject* ContentLoader::CreateOne(FileState& file, const JsonReader& data, Transform* parent, bool asTemplate,
+                                     ObjectKeys& keys) {
     data.Object("an object");
-    data.OnlyKeys({"id", "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"},
-                  "an object");
-    GameObject* object = m_scene.CreateObject(
-        data.Optional("name", std::string("GameObject"), &JsonReader::String), parent, asTemplate);
+    data.Pick(kObjectKeys, keys, "an object");
+    GameObject* object = m_scene.CreateObject(keys[kName] ? keys[kName]->String() : std::string("GameObject"), parent,
+                                              asTemplate);
     if (!parent) file.root = file.root ? file.root : object;
-    object->SetTag(data.Optional("tag", std::string("Untagged"), &JsonReader::String));
-    if (auto layer = data.Find("layer")) {
+    object->SetTag(keys[kTag] ? keys[kTag]->String() : std::string("Untagged"));
+    if (const auto& layer = keys[kLayer]) {
         const int index = Layers::NameToLayer(layer->String());
         if (index < 0) layer->Fail("unknown layer " + Quoted(layer->String()));
         object->SetLayer(index);
     }
-    if (auto id = data.Find("id")) {
+    if (const auto& id = keys[kId]) {
         if (!file.ids.emplace(id->String(), object).second) id->Fail("the id " + Quoted(id->String()) + " is used twice");
     }
-    if (auto p = data.Find("position")) {
+    if (const auto& p = keys[kPosition]) {
         CheckLimits(p->Value(), kPositionLimits);
         Vector3 position;
         NullResolver none;
@@ -293,14 +300,14 @@ GameObject* ContentLoader::CreateOne(FileState& file, const JsonReader& data, Tr
         }
         object->transform().SetLocalPosition(position);
     }
-    if (auto r = data.Find("rotation")) object->transform().SetLocalRotation(r->Float(-kMaxDegrees, kMaxDegrees));
-    if (auto s = data.Find("scale")) {
+    if (const auto& r = keys[kRotation]) object->transform().SetLocalRotation(r->Float(-kMaxDegrees, kMaxDegrees));
+    if (const auto& s = keys[kScale]) {
         const std::size_t n = s->List("a scale [x, y] or [x, y, z]");
         if (n < 2 || n > 3) s->Fail("expected a scale [x, y] or [x, y, z]");
         const auto axis = [&](std::size_t i) { return s->Item(i).Float(-kMaxScale, kMaxScale); };
         object->transform().SetLocalScale({axis(0), axis(1), n == 3 ? axis(2) : 1.0f});
     }
-    if (auto components = data.Find("components")) {
+    if (const auto& components = keys[kComponents]) {
         const std::size_t count = components->List("a list of components");
         for (std::size_t i = 0; i < count; ++i) {
             const JsonReader c = components->Item(i);

@@ -8,6 +8,7 @@
 // "settings/terrain.json" or "sprites/coin.json" across files, relative to the asset root.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/core/scene.hpp"
 #include "platform/reflect/asset_prefetch.hpp"
@@ -84,7 +86,13 @@ private:
     void LoadObjects(FileState& file, const JsonReader& objects, bool asTemplates);
     /// An object and all of its children, depth first in file order.
     GameObject* CreateObject(FileState& file, const JsonReader& data, Transform* parent, bool asTemplate);
-    GameObject* CreateOne(FileState& file, const JsonReader& data, Transform* parent, bool asTemplate);
+    /// The keys an object may have, in the order of `ObjectKeys`.
+    enum ObjectKey { kId, kName, kTag, kLayer, kActive, kPosition, kRotation, kScale, kComponents, kChildren, kKeyCount };
+    static constexpr std::array<std::string_view, kKeyCount> kObjectKeys{
+        "id", "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"};
+    using ObjectKeys = std::array<std::optional<JsonReader>, kKeyCount>;
+    /// One object without its children; `keys` is left holding what the object gave for each key.
+    GameObject* CreateOne(FileState& file, const JsonReader& data, Transform* parent, bool asTemplate, ObjectKeys& keys);
     void SetFields(FileState& file);
     void ReadFields(FileState& file, const TypeInfo& info, char* base, const JsonReader& data,
                     std::initializer_list<std::string_view> skip, ReferenceResolver& resolver);

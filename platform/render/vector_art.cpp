@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/render/vector_polygon.hpp"
 #include "platform/render/vector_shape.hpp"
 
 namespace platform {
@@ -178,6 +179,7 @@ public:
     // triangles as a fan, without a fan's needles that rasterisers round badly.
     void Fill(MeshBuilder& mesh, RGBA8 color) const {
         if (shape_.kind == Shape::Kind::kPolygon) {
+            if (shape_.triangles.empty()) shape_.triangles = EarClip(shape_.points);
             const std::vector<int>& t = shape_.triangles;
             for (size_t i = 0; i + 2 < t.size(); i += 3) {
                 mesh.Triangle({shape_.points[static_cast<size_t>(t[i])], color},

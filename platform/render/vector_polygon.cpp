@@ -1,5 +1,5 @@
 // A polygon's outline made ready for the tessellator: repeated and collinear points dropped, an
-// outline that touches itself refused, the winding made counter-clockwise and the fill ear-clipped.
+// outline that touches itself refused, the winding made counter-clockwise; and its fill ear-clipped.
 #include "platform/render/vector_polygon.hpp"
 
 #include <algorithm>
@@ -63,7 +63,8 @@ double SignedArea(const std::vector<Vec>& p) {
     return twice / 2;
 }
 
-// Expects a simple counter-clockwise polygon without repeated or collinear points.
+}  // namespace
+
 std::vector<int> EarClip(const std::vector<Vec>& p) {
     std::vector<int> ring(p.size());
     std::iota(ring.begin(), ring.end(), 0);
@@ -125,8 +126,6 @@ std::vector<int> EarClip(const std::vector<Vec>& p) {
     return out;
 }
 
-}  // namespace
-
 bool ClosePolygon(std::vector<Vec> p, VectorArt::Shape& shape, std::string& problem) {
     // Remember where each kept point came from so messages can name the artist's indices.
     std::vector<size_t> source(p.size());
@@ -166,7 +165,6 @@ bool ClosePolygon(std::vector<Vec> p, VectorArt::Shape& shape, std::string& prob
         }
     }
     if (SignedArea(p) < 0) std::reverse(p.begin(), p.end());
-    shape.triangles = EarClip(p);
     shape.points = std::move(p);
     return true;
 }

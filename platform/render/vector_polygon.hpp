@@ -13,5 +13,10 @@ namespace vector_art_detail {
 /// them, naming points by their place in `points`.
 bool ClosePolygon(std::vector<Vec> points, VectorArt::Shape& shape, std::string& problem);
 
+/// The fill of a polygon ClosePolygon made (simple, counter-clockwise, no repeated or collinear points),
+/// ear-clipped: three indices into `points` for each triangle.
+/// Made by a sprite's first mesh, not when it is read: a run draws only some of the sprites it reads.
+std::vector<int> EarClip(const std::vector<Vec>& points);
+
 }  // namespace vector_art_detail
 }  // namespace platform

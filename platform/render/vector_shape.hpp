@@ -1,5 +1,5 @@
 // A vector drawing as its reader leaves it and its tessellator takes it: shapes in world units,
-// polygons counter-clockwise and already split into triangles.
+// polygons counter-clockwise (split into triangles by their first mesh).
 #pragma once
 
 #include <array>
@@ -55,7 +55,12 @@ inline int Sign(double v) {
 inline bool IsFlat(Vec a, Vec b, Vec c) {
     const Vec ab = b - a;
     const Vec bc = c - b;
-    return std::abs(Cross(ab, bc)) <= 1e-12 * Length(ab) * Length(bc);
+    const double turn = std::abs(Cross(ab, bc));
+    // |x| + |y| is never less than a length, so a turn beyond the bound with those (and room for the
+    // lengths' rounding) is beyond it with the lengths: the two square roots are needed only near it.
+    const double above = 1e-12 * (std::abs(ab.x) + std::abs(ab.y)) * (std::abs(bc.x) + std::abs(bc.y));
+    if (turn > above * (1 + 1e-9)) return false;
+    return turn <= 1e-12 * Length(ab) * Length(bc);
 }
 
 
@@ -69,7 +74,9 @@ struct VectorArt::Shape {
     double cornerRadius = 0;
     double cosRot = 1, sinRot = 0;
     std::vector<vector_art_detail::Vec> points;     // polygon, counter-clockwise
-    std::vector<int> triangles;  // polygon fill, three indices into `points` each
+    // Polygon fill, three indices into `points` each: clipped by the first mesh and kept for the next
+    // (meshes are made on the drawing thread alone).
+    mutable std::vector<int> triangles;
     std::optional<RGBA8> fill;
     std::optional<RGBA8> outline;
     double outlineWidth = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <span>
@@ -25,6 +26,8 @@ constexpr float kMinPointGap = 2.0f * b2_linearSlop;
 constexpr double kMinTwiceArea = 2.0e-5;
 // Past this length a ray's bounds hold too many candidates to test them all; ground checks are far shorter.
 constexpr float kOnePassRay = 4.0f;
+// Short rays cast together in one pass, at most.
+constexpr std::size_t kMaxTogether = 8;
 // Colliders joining between two steps that make a piece, not a pick-up: every this many, the lists grow.
 constexpr std::size_t kManyJoined = 16;
 
@@ -53,6 +56,11 @@ bool SamePlacement(const Affine2D& x, const Affine2D& y) {
 /// The list a layer's colliders are filed in: LayerBit's bit.
 std::size_t LayerSlot(int layer) { return layer >= 0 && layer < 32 ? static_cast<std::size_t>(layer) : 0; }
 
+std::uint64_t NextWorldId() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 bool SameScale(Vector3 a, Vector3 b) {
     return std::fabs(a.x - b.x) < 1e-6f && std::fabs(a.y - b.y) < 1e-6f;
 }
@@ -80,7 +88,7 @@ World* CurrentWorld() {
     return nullptr;
 }
 
-World::World() : m_world(ToB2(GlobalSettings().gravity)) {
+World::World() : m_world(ToB2(GlobalSettings().gravity)), m_id(NextWorldId()) {
     m_world.SetContactListener(this);
     m_world.SetContactFilter(this);
     m_world.SetDestructionListener(this);
@@ -257,6 +265,7 @@ void World::UnregisterRigidbody(Rigidbody2D& rb) {
         for (Collider2D* c : colliders) DetachCollider(*c);
         m_views.BodyOff(slot.body);
         m_destroying = slot.body;
+        FixturesEdited();
         m_world.DestroyBody(slot.body);
         m_destroying = nullptr;
         slot.body = nullptr;
@@ -272,6 +281,7 @@ void World::UpdateEnabled(Rigidbody2D& rb) {
     if (!body) return;
     const bool want = rb.IsActiveAndEnabled() && rb.m_Simulated;
     if (want == body->IsEnabled()) return;
+    MoverEdited();
     if (want) {
         Teleport(rb.m_slot, rb.transform().Version());
         body->SetEnabled(true);
@@ -288,6 +298,7 @@ void World::UpdateEnabled(Rigidbody2D& rb) {
 void World::ApplyBodySettings(Rigidbody2D& rb) {
     b2Body* body = rb.m_slot.body;
     if (!body) return;
+    MoverEdited();
     if (body->GetType() != ToB2(rb.m_BodyType)) {
         body->SetType(ToB2(rb.m_BodyType));
         m_views.TypeChanged();
@@ -319,6 +330,8 @@ void World::Teleport(BodySlot& slot, std::uint64_t version) {
     Transform& t = *slot.transform;
     const Vector3 p = t.Position();
     const float angle = t.Rotation();
+    if (slot.rigidbody) MoverEdited();
+    else ++m_layerEdits[LayerSlot(slot.collider->m_layer)];
     if (Finite(p) && std::isfinite(angle)) {
         slot.body->SetTransform({p.x, p.y}, angle * kRadiansPerDegree);
         if (m_motion) m_motion->moves.push_back({slot.body, true, slot.body->GetPosition(), slot.body->GetAngle()});
@@ -451,7 +464,7 @@ void World::DetachCollider(Collider2D& c) {
     UnfileFromLayer(c);
     DestroyFixtures(c);
     if (c.m_slot == &c.m_ownSlot) {
-        if (c.m_ownSlot.body) m_world.DestroyBody(c.m_ownSlot.body);
+        if (c.m_ownSlot.body) FixturesEdited(), m_world.DestroyBody(c.m_ownSlot.body);
         c.m_ownSlot.body = nullptr;
         RemoveSlot(c.m_ownSlot);
     } else if (c.m_attached && c.m_attached->m_Mass > 0) {
@@ -462,9 +475,15 @@ void World::DetachCollider(Collider2D& c) {
     if (c.m_index < m_watch.size()) m_watch[c.m_index].attached = false;
 }
 
-void World::FileUnderLayer(Collider2D& c) { m_onLayer[LayerSlot(c.m_layer)].push_back(&c); }
+void World::FileUnderLayer(Collider2D& c) {
+    FixturesEdited();
+    m_onLayer[LayerSlot(c.m_layer)].push_back(&c);
+    if (c.m_slot->rigidbody) ++m_moversOnLayer[LayerSlot(c.m_layer)];
+}
 
 void World::UnfileFromLayer(Collider2D& c) {
+    FixturesEdited();
+    if (c.m_slot->rigidbody) --m_moversOnLayer[LayerSlot(c.m_layer)];
     auto& filed = m_onLayer[LayerSlot(c.m_layer)];
     if (const auto it = std::find(filed.begin(), filed.end(), &c); it != filed.end()) {
         *it = filed.back();
@@ -525,6 +544,7 @@ void World::UpdateMaterial(Collider2D& c) {
 }
 
 void World::DestroyFixtures(Collider2D& c) {
+    FixturesEdited();
     if (c.m_slot && !c.m_fixtures.empty()) m_views.FixturesGone(ViewLog::Standing(c.m_attached, c.m_slot->body), &c);
     if (c.m_slot && c.m_slot->body)
         for (b2Fixture* f : c.m_fixtures) c.m_slot->body->DestroyFixture(f);
@@ -671,6 +691,7 @@ void World::CreateFixtures(Collider2D& c) {
     def.density = std::isfinite(c.m_Density) ? std::max(0.0f, c.m_Density) : 0.0f;
     def.isSensor = c.m_IsTrigger;
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
+    FixturesEdited();
     BuildShapes(c, [&](const b2Shape& shape) {
         def.shape = &shape;
         c.m_fixtures.push_back(body->CreateFixture(&def));
@@ -678,6 +699,7 @@ void World::CreateFixtures(Collider2D& c) {
 }
 
 bool World::ReshapeFixtures(Collider2D& c) {
+    FixturesEdited();
     // Same kinds of shapes with as many children: overwrite them, so that contacts (and triggers) carry on.
     std::size_t i = 0;
     bool fits = true;
@@ -876,6 +898,7 @@ void World::Step(float dt) {
             m_motion->moves.push_back({b, false, {}, 0, b->GetLinearVelocity(), b->GetAngularVelocity()});
         m_motion->steps.push_back({dt, m_motion->moves.size()});
     }
+    MoverEdited();  // Box2D moves the awake bodies that are not static
     if (m_motion && m_motion->timeBox2d) {
         const auto start = std::chrono::steady_clock::now();
         m_world.Step(dt, kVelocityIterations, kPositionIterations);
@@ -894,6 +917,7 @@ void World::BeforeStep() {
     if (settings.generation != m_settingsSeen) {
         m_settingsSeen = settings.generation;
         m_world.SetGravity(ToB2(settings.gravity));
+        FixturesEdited();
         for (Collider2D* c : m_colliders)
             for (b2Fixture* f : c->m_fixtures) f->Refilter();
         for (BodySlot* s : m_slots) s->body->SetAwake(true);
@@ -1183,7 +1207,20 @@ public:
         return true;
     }
 
+    /// What Visit concludes from the one candidate that decides: the shape the ray starts in, or else its
+    /// hit as the shape's RayCast worked it out from this ray's input.
+    void Take(const b2Fixture& f, bool startsInside, const b2RayCastOutput& output) {
+        if (startsInside) {
+            inside = const_cast<b2Fixture*>(&f);
+            return;
+        }
+        found = const_cast<b2Fixture*>(&f);
+        normal = output.normal;
+        m_input.maxFraction = output.fraction;
+    }
+
     float Fraction() const { return m_input.maxFraction; }
+    const b2RayCastInput& Input() const { return m_input; }
     /// Worked out as b2World::RayCast does, so that the point is the same to the last bit.
     b2Vec2 Point() const { return (1.0f - m_input.maxFraction) * m_input.p1 + m_input.maxFraction * m_input.p2; }
 
@@ -1443,9 +1480,118 @@ RaycastHit2D World::Raycast(Vector2 origin, Vector2 direction, float distance, s
     return HitOf(pass, origin, d, distance);
 }
 
+namespace {
+
+// How far around its rays a neighbourhood reaches: a running character's feet stay inside it for several
+// frames, and few more shapes fall inside it than under the feet.
+constexpr float kNearReachX = 1.0f;
+constexpr float kNearReachY = 0.5f;
+// Two candidates closer than this along a ray could come out either way with the rays clipped one after
+// the other: then the world is searched as ever, so that the order it meets them in decides.
+constexpr float kNearTie = 1e-4f;
+
+// The rays' pass over a wider region, which also lists every candidate on the mask the region holds, in
+// the order met. The rays themselves see only those their own passes would have met, as RaysPass shows them.
+class NearPass {
+public:
+    NearPass(const b2BroadPhase& broadPhase, std::span<RayPass> rays, std::uint32_t mask,
+             std::span<const void*> kept)
+        : m_broadPhase(broadPhase), m_rays(rays), m_mask(mask), m_kept(kept) {}
+    bool QueryCallback(int32 proxyId) {
+        const auto& proxy = *static_cast<const b2FixtureProxy*>(m_broadPhase.GetUserData(proxyId));
+        if (!OnLayers(proxy.fixture, m_mask)) return true;
+        if (count < m_kept.size()) m_kept[count] = &proxy;
+        ++count;
+        const b2AABB& fat = m_broadPhase.GetFatAABB(proxyId);
+        for (RayPass& r : m_rays)
+            if (!r.inside && b2TestOverlap(fat, r.box)) r.Visit(proxy);
+        return true;
+    }
+    std::size_t count = 0;
+
+private:
+    const b2BroadPhase& m_broadPhase;
+    std::span<RayPass> m_rays;
+    std::uint32_t m_mask;
+    std::span<const void*> m_kept;
+};
+
+// One ray's pass concluded from the kept candidates, each looked at alone: the only collider it starts
+// in, or else the only closest hit. Two that could both be it leave it unsettled (only their order tells).
+struct NearVerdict {
+    const b2Fixture* winner = nullptr;
+    bool inside = false;
+    b2RayCastOutput output{};
+};
+
+bool Judge(const b2BroadPhase& broadPhase, std::span<const void* const> kept, const b2AABB& box,
+           const b2RayCastInput& input, NearVerdict& v) {
+    float second = 2;
+    v.output.fraction = 2;
+    for (const void* k : kept) {
+        const auto& proxy = *static_cast<const b2FixtureProxy*>(k);
+        if (!b2TestOverlap(broadPhase.GetFatAABB(proxy.proxyId), box)) continue;
+        const b2Fixture& f = *proxy.fixture;
+        const b2Shape& shape = *f.GetShape();
+        const b2Transform& xf = f.GetBody()->GetTransform();
+        if (shape.TestPoint(xf, input.p1)) {
+            // Each of a collider's pieces names the same collider.
+            if (v.inside && ColliderOf(const_cast<b2Fixture*>(v.winner)) != ColliderOf(proxy.fixture)) return false;
+            if (!v.inside) v.winner = &f, v.inside = true;
+            continue;
+        }
+        if (v.inside) continue;
+        b2RayCastOutput output;
+        if (!shape.RayCast(&output, input, xf, proxy.childIndex)) continue;
+        if (output.fraction < v.output.fraction) {
+            second = v.output.fraction;
+            v.output = output;
+            v.winner = &f;
+        } else {
+            second = std::min(second, output.fraction);
+        }
+    }
+    return v.inside || !v.winner || second - v.output.fraction > kNearTie;
+}
+
+/// The rays' hits from the kept candidates alone; false, with the rays untouched, when one of them is unsure.
+bool CastNear(const b2BroadPhase& broadPhase, std::span<const void* const> kept, std::span<RayPass> rays) {
+    std::array<NearVerdict, kMaxTogether> verdicts;
+    for (std::size_t i = 0; i < rays.size(); ++i)
+        if (!Judge(broadPhase, kept, rays[i].box, rays[i].Input(), verdicts[i])) return false;
+    for (std::size_t i = 0; i < rays.size(); ++i)
+        if (verdicts[i].winner) rays[i].Take(*verdicts[i].winner, verdicts[i].inside, verdicts[i].output);
+    return true;
+}
+
+}  // namespace
+
+World::MaskEdits World::EditsOn(std::uint32_t mask) const {
+    MaskEdits edits;
+    bool movers = false;
+    for (std::uint32_t left = mask; left != 0; left &= left - 1) {
+        const auto layer = static_cast<std::size_t>(std::countr_zero(left));
+        edits.layers += m_layerEdits[layer];
+        movers = movers || m_moversOnLayer[layer] > 0;
+    }
+    edits.movers = movers ? m_moverEdits : 0;
+    return edits;
+}
+
+bool World::Stands(const RayNeighbourhood& near, std::uint32_t mask, const b2AABB& box) const {
+    // Queries read each object's layer as it is now; the lists by layer, as the world last caught up.
+    if (near.m_world != m_id || near.m_mask != mask || m_layerChangesSeen != GameObject::LayerChanges() ||
+        near.m_layerChanges != m_layerChangesSeen || near.m_fixtureEdits != m_fixtureEdits)
+        return false;
+    if (!(box.lowerBound.x >= near.m_lowX && box.lowerBound.y >= near.m_lowY && box.upperBound.x <= near.m_highX &&
+          box.upperBound.y <= near.m_highY))
+        return false;
+    const MaskEdits edits = EditsOn(mask);
+    return edits.layers == near.m_layerEdits && edits.movers == near.m_moverEdits;
+}
+
 void World::Raycasts(std::span<const Vector2> origins, Vector2 direction, float distance, std::uint32_t mask,
-                     std::span<RaycastHit2D> hits) {
-    constexpr std::size_t kMaxTogether = 8;
+                     std::span<RaycastHit2D> hits, RayNeighbourhood* near) {
     const std::size_t count = std::min(origins.size(), hits.size());
     const float length = direction.Magnitude();
     bool together = count > 0 && count <= kMaxTogether && std::isfinite(length) && length >= 1e-6f &&
@@ -1461,8 +1607,36 @@ void World::Raycasts(std::span<const Vector2> origins, Vector2 direction, float 
     std::array<RayPass, kMaxTogether> passes;
     for (std::size_t i = 0; i < count; ++i)
         passes[i] = RayPass(broadPhase, ToB2(origins[i]), ToB2(origins[i] + d * distance), distance > 0, mask);
-    RaysPass all(broadPhase, std::span<RayPass>(passes.data(), count));
-    broadPhase.Query(&all, all.box);
+    const std::span<RayPass> rays(passes.data(), count);
+    RaysPass all(broadPhase, rays);
+    // A ray of no length only looks for the shape it starts in: not worth keeping.
+    if (!near || !(distance > 0)) {
+        broadPhase.Query(&all, all.box);
+    } else if (Stands(*near, mask, all.box) &&
+               CastNear(broadPhase, std::span<const void* const>(near->m_candidates.data(), near->m_count), rays)) {
+        ++m_nearbyCasts;
+    } else {
+        b2AABB region = all.box;
+        region.lowerBound -= b2Vec2(kNearReachX, kNearReachY);
+        region.upperBound += b2Vec2(kNearReachX, kNearReachY);
+        NearPass pass(broadPhase, rays, mask, std::span<const void*>(near->m_candidates));
+        broadPhase.Query(&pass, region);
+        near->Forget();
+        if (pass.count <= RayNeighbourhood::kCapacity && m_layerChangesSeen == GameObject::LayerChanges()) {
+            const MaskEdits edits = EditsOn(mask);
+            near->m_world = m_id;
+            near->m_mask = mask;
+            near->m_fixtureEdits = m_fixtureEdits;
+            near->m_layerEdits = edits.layers;
+            near->m_moverEdits = edits.movers;
+            near->m_layerChanges = m_layerChangesSeen;
+            near->m_count = static_cast<std::uint32_t>(pass.count);
+            near->m_lowX = region.lowerBound.x;
+            near->m_lowY = region.lowerBound.y;
+            near->m_highX = region.upperBound.x;
+            near->m_highY = region.upperBound.y;
+        }
+    }
     for (std::size_t i = 0; i < count; ++i) hits[i] = HitOf(passes[i], origins[i], d, distance);
 }
 

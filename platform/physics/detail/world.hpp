@@ -14,6 +14,7 @@
 
 #include "platform/physics/detail/shape_cache.hpp"
 #include "platform/physics/physics_2d.hpp"
+#include "platform/physics/ray_neighbourhood.hpp"
 #include "platform/physics/view_log.hpp"
 
 namespace platform::physics_detail {
@@ -111,6 +112,8 @@ public:
     /// Whether colliders with the outline and placement of one built before take its pieces (on unless
     /// switched off, for tests that set both ways against each other).
     void ShareShapes(bool share) { m_shareShapes = share; }
+    /// How many casts were answered from a neighbourhood without searching the world.
+    std::size_t NearbyCasts() const { return m_nearbyCasts; }
     /// How many builds took kept pieces instead of splitting their outline.
     std::size_t SharedShapeHits() const { return m_shapeCache.Hits(); }
     /// What a view that looks every frame needs to know of changes since it last looked.
@@ -141,8 +144,10 @@ public:
 
     // Queries
     RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, std::uint32_t mask);
+    /// With `near`, the candidates found near the rays are kept there, and a later cast within their
+    /// region while nothing on the mask was added, removed or moved looks at those alone.
     void Raycasts(std::span<const Vector2> origins, Vector2 direction, float distance, std::uint32_t mask,
-                  std::span<RaycastHit2D> hits);
+                  std::span<RaycastHit2D> hits, RayNeighbourhood* near = nullptr);
     void OverlapShape(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
                       std::vector<Ref<Collider2D>>& results);
     void OverlapShape(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
@@ -200,8 +205,26 @@ private:
     template <class Result>
     void Overlap(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask, std::vector<Result>& results);
     RaycastHit2D LongRaycast(b2Vec2 from, b2Vec2 to, Vector2 d, float distance, std::uint32_t mask);
+    /// The counts of changes on the layers of `mask` that a neighbourhood found there must still see to stand.
+    struct MaskEdits {
+        std::uint64_t layers = 0;
+        std::uint64_t movers = 0;  // 0 while no Rigidbody2D's collider is on them
+    };
+    MaskEdits EditsOn(std::uint32_t mask) const;
+    bool Stands(const RayNeighbourhood& near, std::uint32_t mask, const b2AABB& box) const;
+    /// Moves the counts a neighbourhood reads: fixtures made, remade or taken away (anywhere), an own static
+    /// body moved (on its collider's layer), a Rigidbody2D's body moved, switched or stepped.
+    void FixturesEdited() { ++m_fixtureEdits; }
+    void MoverEdited() { ++m_moverEdits; }
 
     b2World m_world;
+    const std::uint64_t m_id;  // told apart from a world made later at the same address
+    std::uint64_t m_fixtureEdits = 0;
+    std::uint64_t m_moverEdits = 0;
+    std::array<std::uint64_t, 32> m_layerEdits{};
+    /// Attached colliders on Rigidbody2Ds' bodies, by filed layer: bodies a step or a teleport may move.
+    std::array<std::uint32_t, 32> m_moversOnLayer{};
+    std::size_t m_nearbyCasts = 0;
     b2Body* m_ground = nullptr;
     std::vector<BodySlot*> m_slots;
     /// The Rigidbody2Ds' slots in the order of m_slots: a collider's own body is static and never moves by

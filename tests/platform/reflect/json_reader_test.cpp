@@ -2,6 +2,10 @@
 // however it was reached and wherever the first reader was placed.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+#include <string_view>
+
 #include "platform/reflect/json_reader.hpp"
 
 namespace {
@@ -45,6 +49,39 @@ TEST(JsonReaderTest, ErrorsPointAtTheValueOrTheMissingKey) {
     EXPECT_EQ(pointerOf([&] { root.Required("list", "").Item(0).Required("x", "").Number(); }), "/list/0/x");
     EXPECT_EQ(pointerOf([&] { root.Required("list", "").Item(1).Required("x", "a number"); }), "/list/1/x");
     EXPECT_EQ(pointerOf([&] { root.Required("list", "").Item(1).OnlyKeys({"x"}, ""); }), "/list/1/y");
+}
+
+TEST(JsonReaderTest, PickingKeysInOnePassFindsWhatFindFindsAndRefusesWhatOnlyKeysRefuses) {
+    const Json doc = Json::parse(R"({"list": [{"name": "a", "size": [1, 2]}, {"name": "b", "nmae": "c"}, 5]})");
+    const JsonReader list = JsonReader(doc).Required("list", "");
+    constexpr std::array<std::string_view, 3> keys{"name", "size", "tag"};
+    std::array<std::optional<JsonReader>, 3> found;
+
+    list.Item(0).Pick(keys, found, "an object");
+    ASSERT_TRUE(found[0] && found[1]);
+    EXPECT_EQ(found[0]->String(), "a");
+    EXPECT_EQ(found[1]->At().to_string(), "/list/0/size") << "a child that knows its place";
+    EXPECT_FALSE(found[2]) << "a key the object does not have";
+
+    // The same words and place as OnlyKeys for a key not allowed.
+    std::string picked, only;
+    try {
+        list.Item(1).Pick(keys, found, "an object");
+    } catch (const platform::FieldError& e) {
+        picked = platform::PointerText(e.subpath) + ": " + e.what();
+    }
+    try {
+        list.Item(1).OnlyKeys(keys, "an object");
+    } catch (const platform::FieldError& e) {
+        only = platform::PointerText(e.subpath) + ": " + e.what();
+    }
+    EXPECT_EQ(picked, only);
+    EXPECT_NE(picked.find("/list/1/nmae: unknown key 'nmae' of an object"), std::string::npos) << picked;
+
+    // Not an object: nothing is found, and nothing left from the pick before.
+    list.Item(0).Pick(keys, found, "");
+    list.Item(2).Pick(keys, found, "");
+    EXPECT_FALSE(found[0] || found[1] || found[2]);
 }
 
 }  // namespace
