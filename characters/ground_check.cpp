@@ -26,10 +26,11 @@ void GroundCheck::Update() {
     const platform::Bounds2D box = m_Collider2D->Bounds();
     const platform::Vector2 centre = box.Center();
     const platform::Vector2 origins[] = {{box.max.x, centre.y}, {centre.x, centre.y}, {box.min.x, centre.y}};
-    platform::RaycastHit2D hits[std::size(origins)];
+    // Read here and dropped: no reference to count.
+    platform::RaycastHitNow2D hits[std::size(origins)];
     platform::Physics2D::Raycasts(origins, platform::Vector2::Down(), m_RayDistance, hits, m_groundMask, m_near);
     bool grounded = false;
-    for (const platform::RaycastHit2D& hit : hits)
+    for (const platform::RaycastHitNow2D& hit : hits)
         if (hit && hit.collider->gameObject().CompareTag(GROUND_TAG)) grounded = true;
     if (grounded && !m_IsGrounded) OnGrounded.Raise();
     m_IsGrounded = grounded;

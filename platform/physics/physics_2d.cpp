@@ -123,22 +123,33 @@ RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distanc
     return world ? world->Raycast(origin, direction, distance, layerMask) : RaycastHit2D{};
 }
 
-void Physics2D::Raycasts(std::span<const Vector2> origins, Vector2 direction, float distance,
-                         std::span<RaycastHit2D> hits, std::uint32_t layerMask) {
+namespace {
+
+template <class Hit>
+void CastInto(std::span<const Vector2> origins, Vector2 direction, float distance, std::span<Hit> hits,
+              std::uint32_t layerMask, RayNeighbourhood* near) {
     if (physics_detail::World* world = QueryWorld()) {
-        world->Raycasts(origins, direction, distance, layerMask, hits);
+        world->Raycasts(origins, direction, distance, layerMask, hits, near);
         return;
     }
-    for (RaycastHit2D& hit : hits) hit = {};
+    for (Hit& hit : hits) hit = {};
+}
+
+}  // namespace
+
+void Physics2D::Raycasts(std::span<const Vector2> origins, Vector2 direction, float distance,
+                         std::span<RaycastHit2D> hits, std::uint32_t layerMask) {
+    CastInto(origins, direction, distance, hits, layerMask, nullptr);
 }
 
 void Physics2D::Raycasts(std::span<const Vector2> origins, Vector2 direction, float distance,
                          std::span<RaycastHit2D> hits, std::uint32_t layerMask, RayNeighbourhood& near) {
-    if (physics_detail::World* world = QueryWorld()) {
-        world->Raycasts(origins, direction, distance, layerMask, hits, &near);
-        return;
-    }
-    for (RaycastHit2D& hit : hits) hit = {};
+    CastInto(origins, direction, distance, hits, layerMask, &near);
+}
+
+void Physics2D::Raycasts(std::span<const Vector2> origins, Vector2 direction, float distance,
+                         std::span<RaycastHitNow2D> hits, std::uint32_t layerMask, RayNeighbourhood& near) {
+    CastInto(origins, direction, distance, hits, layerMask, &near);
 }
 
 namespace {

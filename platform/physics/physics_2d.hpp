@@ -23,8 +23,10 @@
 
 namespace platform {
 
-struct RaycastHit2D {
-    Ref<Collider2D> collider;
+/// What a ray met; the collider is held as `Handle`.
+template <class Handle>
+struct BasicRaycastHit2D {
+    Handle collider{};
     Vector2 point;
     /// The surface normal at the hit; the reverse of the ray for a ray that starts inside.
     Vector2 normal;
@@ -34,6 +36,11 @@ struct RaycastHit2D {
 
     explicit operator bool() const { return static_cast<bool>(collider); }
 };
+/// A hit that may be kept: its collider reads none once destroyed.
+using RaycastHit2D = BasicRaycastHit2D<Ref<Collider2D>>;
+/// A hit with a plain pointer, for a caller that reads it at once, before anything is destroyed, and would
+/// rather not count a reference to the collider (a ground check casting every frame).
+using RaycastHitNow2D = BasicRaycastHit2D<Collider2D*>;
 
 /// World queries and settings. Queries see triggers too, and only colliders that are in the world (enabled,
 /// on a simulated body). Box2D keeps a 1 cm skin around polygons; overlaps count it as part of the shape.
@@ -55,6 +62,8 @@ public:
     /// `near`, and looked at alone while it is sure to give the same hits as a search of the world.
     static void Raycasts(std::span<const Vector2> origins, Vector2 direction, float distance,
                          std::span<RaycastHit2D> hits, std::uint32_t layerMask, RayNeighbourhood& near);
+    static void Raycasts(std::span<const Vector2> origins, Vector2 direction, float distance,
+                         std::span<RaycastHitNow2D> hits, std::uint32_t layerMask, RayNeighbourhood& near);
     /// Every collider whose shape overlaps the circle, each once.
     static std::vector<Ref<Collider2D>> OverlapCircleAll(Vector2 centre, float radius,
                                                          std::uint32_t layerMask = kAllLayers);

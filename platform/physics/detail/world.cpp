@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cmath>
 #include <span>
+#include <type_traits>
+#include <utility>
 
 #include "platform/core/block_pool.hpp"
 #include "platform/core/game_object.hpp"
@@ -1446,8 +1448,9 @@ RaycastHit2D World::LongRaycast(b2Vec2 from, b2Vec2 to, Vector2 d, float distanc
 
 namespace {
 
-RaycastHit2D HitOf(const RayPass& pass, Vector2 origin, Vector2 d, float distance) {
-    RaycastHit2D hit;
+template <class Hit = RaycastHit2D>
+Hit HitOf(const RayPass& pass, Vector2 origin, Vector2 d, float distance) {
+    Hit hit;
     if (pass.inside) {
         hit.collider = ColliderOf(pass.inside);
         hit.point = origin;
@@ -1590,15 +1593,20 @@ bool World::Stands(const RayNeighbourhood& near, std::uint32_t mask, const b2AAB
     return edits.layers == near.m_layerEdits && edits.movers == near.m_moverEdits;
 }
 
+template <class Hit>
 void World::Raycasts(std::span<const Vector2> origins, Vector2 direction, float distance, std::uint32_t mask,
-                     std::span<RaycastHit2D> hits, RayNeighbourhood* near) {
+                     std::span<Hit> hits, RayNeighbourhood* near) {
     const std::size_t count = std::min(origins.size(), hits.size());
     const float length = direction.Magnitude();
     bool together = count > 0 && count <= kMaxTogether && std::isfinite(length) && length >= 1e-6f &&
                     !std::isnan(distance) && std::clamp(distance, 0.0f, Physics2D::kMaxRayDistance) <= kOnePassRay;
     for (std::size_t i = 0; together && i < count; ++i) together = Finite(origins[i]);
     if (!together) {
-        for (std::size_t i = 0; i < count; ++i) hits[i] = Raycast(origins[i], direction, distance, mask);
+        for (std::size_t i = 0; i < count; ++i) {
+            RaycastHit2D hit = Raycast(origins[i], direction, distance, mask);
+            if constexpr (std::is_same_v<Hit, RaycastHit2D>) hits[i] = std::move(hit);
+            else hits[i] = {hit.collider.Get(), hit.point, hit.normal, hit.distance, hit.fraction};
+        }
         return;
     }
     const Vector2 d = direction / length;
@@ -1637,8 +1645,13 @@ void World::Raycasts(std::span<const Vector2> origins, Vector2 direction, float 
             near->m_highY = region.upperBound.y;
         }
     }
-    for (std::size_t i = 0; i < count; ++i) hits[i] = HitOf(passes[i], origins[i], d, distance);
+    for (std::size_t i = 0; i < count; ++i) hits[i] = HitOf<Hit>(passes[i], origins[i], d, distance);
 }
+
+template void World::Raycasts<RaycastHit2D>(std::span<const Vector2>, Vector2, float, std::uint32_t,
+                                            std::span<RaycastHit2D>, RayNeighbourhood*);
+template void World::Raycasts<RaycastHitNow2D>(std::span<const Vector2>, Vector2, float, std::uint32_t,
+                                               std::span<RaycastHitNow2D>, RayNeighbourhood*);
 
 namespace {
 

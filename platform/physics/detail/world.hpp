@@ -146,8 +146,10 @@ public:
     RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, std::uint32_t mask);
     /// With `near`, the candidates found near the rays are kept there, and a later cast within their
     /// region while nothing on the mask was added, removed or moved looks at those alone.
+    /// Hits as RaycastHit2D or RaycastHitNow2D.
+    template <class Hit>
     void Raycasts(std::span<const Vector2> origins, Vector2 direction, float distance, std::uint32_t mask,
-                  std::span<RaycastHit2D> hits, RayNeighbourhood* near = nullptr);
+                  std::span<Hit> hits, RayNeighbourhood* near = nullptr);
     void OverlapShape(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
                       std::vector<Ref<Collider2D>>& results);
     void OverlapShape(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,

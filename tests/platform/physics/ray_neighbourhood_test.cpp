@@ -2,6 +2,7 @@
 // finds, while the world around them changes in every way a neighbourhood must notice.
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "platform/physics/detail/world.hpp"
 #include "tests/platform/physics/physics_test_scene.hpp"
@@ -9,8 +10,15 @@
 namespace platform::physics_test {
 namespace {
 
-bool Same(const RaycastHit2D& a, const RaycastHit2D& b) {
-    return a.collider.Get() == b.collider.Get() && a.point.x == b.point.x && a.point.y == b.point.y &&
+template <class Hit>
+Collider2D* Target(const Hit& hit) {
+    if constexpr (std::is_pointer_v<decltype(hit.collider)>) return hit.collider;
+    else return hit.collider.Get();
+}
+
+template <class Hit>
+bool Same(const Hit& a, const RaycastHit2D& b) {
+    return Target(a) == b.collider.Get() && a.point.x == b.point.x && a.point.y == b.point.y &&
            a.normal.x == b.normal.x && a.normal.y == b.normal.y && a.distance == b.distance &&
            a.fraction == b.fraction;
 }
@@ -28,14 +36,17 @@ protected:
         if (const int wanted = Layers::NameToLayer(layer); o->Layer() != wanted) o->SetLayer(wanted);
         return o;
     }
-    /// A ground check's three rays from `feet`, with and without the neighbourhood; false on a difference.
+    /// A ground check's three rays from `feet`, with and without the neighbourhood, and with one as plain
+    /// pointers (a neighbourhood of its own); false on a difference.
     ::testing::AssertionResult CastAgrees(Vector2 feet, float distance = 0.6f) {
         const Vector2 origins[] = {{feet.x + 0.3f, feet.y}, feet, {feet.x - 0.3f, feet.y}};
         RaycastHit2D kept[3], searched[3];
+        RaycastHitNow2D plain[3];
         Physics2D::Raycasts(origins, {0, -1}, distance, kept, ground, near);
+        Physics2D::Raycasts(origins, {0, -1}, distance, plain, ground, nearPlain);
         Physics2D::Raycasts(origins, {0, -1}, distance, searched, ground);
         for (int i = 0; i < 3; ++i)
-            if (!Same(kept[i], searched[i]))
+            if (!Same(kept[i], searched[i]) || !Same(plain[i], searched[i]))
                 return ::testing::AssertionFailure() << "ray " << i << " from " << origins[i].x << ", " << feet.y;
         return ::testing::AssertionSuccess();
     }
@@ -43,6 +54,7 @@ protected:
 
     std::uint32_t ground = 0;
     RayNeighbourhood near;
+    RayNeighbourhood nearPlain;
 };
 
 // A walk over uneven ground while it changes under the feet: every change is one a kept neighbourhood
