@@ -1,4 +1,6 @@
-// The record of a contact between two colliders, as handed to OnCollisionEnter2D/Stay2D/Exit2D.
+// The record of a contact between two colliders, as handed to OnCollisionEnter2D/Stay2D/Exit2D for the
+// call alone: nothing is destroyed while messages go out (destruction waits for the end of the frame),
+// so it names its colliders and bodies by plain pointers, taken as it is handed over.
 //
 // Normals point FROM the other collider TOWARDS the receiver: a box landing on the ground reads (0, 1),
 // the ground reads (0, -1) for the same contact.
@@ -30,13 +32,18 @@ struct ContactPoint2D {
 
 class Collision2D {
 public:
+    Collision2D() = default;
+    // Read within the handler only: a copy kept past it could name what is gone.
+    Collision2D(const Collision2D&) = delete;
+    Collision2D& operator=(const Collision2D&) = delete;
+
     /// The other collider. On an exit caused by its destruction it reads none, and so does gameObject().
-    Collider2D* collider() const { return m_collider.Get(); }
+    Collider2D* collider() const { return m_collider; }
     /// The receiver's own collider (a child's collider when the message goes to its body's object).
-    Collider2D* otherCollider() const { return m_otherCollider.Get(); }
+    Collider2D* otherCollider() const { return m_otherCollider; }
     /// The other collider's body; none for a static collider.
-    Rigidbody2D* rigidbody() const { return m_rigidbody.Get(); }
-    Rigidbody2D* otherRigidbody() const { return m_otherRigidbody.Get(); }
+    Rigidbody2D* rigidbody() const { return m_rigidbody; }
+    Rigidbody2D* otherRigidbody() const { return m_otherRigidbody; }
     /// The other collider's object.
     GameObject* gameObject() const;
 
@@ -50,10 +57,10 @@ public:
 private:
     friend class physics_detail::World;
 
-    Ref<Collider2D> m_collider;
-    Ref<Collider2D> m_otherCollider;
-    Ref<Rigidbody2D> m_rigidbody;
-    Ref<Rigidbody2D> m_otherRigidbody;
+    Collider2D* m_collider = nullptr;
+    Collider2D* m_otherCollider = nullptr;
+    Rigidbody2D* m_rigidbody = nullptr;
+    Rigidbody2D* m_otherRigidbody = nullptr;
     std::array<ContactPoint2D, 2> m_contacts{};
     std::size_t m_contactCount = 0;
     Vector2 m_relativeVelocity;

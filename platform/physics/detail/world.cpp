@@ -1098,9 +1098,9 @@ void World::SendCollision(const ContactEvent& e, bool toA) {
     Collider2D* self = (toA ? e.a : e.b).Get();
     if (!self) return;
     Collision2D collision;
-    collision.m_collider = toA ? e.b : e.a;
+    collision.m_collider = (toA ? e.b : e.a).Get();  // none once destroyed
     collision.m_otherCollider = self;
-    if (Collider2D* other = collision.m_collider.Get()) collision.m_rigidbody = other->AttachedRigidbody();
+    if (Collider2D* other = collision.m_collider) collision.m_rigidbody = other->AttachedRigidbody();
     collision.m_otherRigidbody = self->AttachedRigidbody();
     // Box2D's normal runs from A to B; the receiver's points from the other towards itself.
     const float sign = toA ? -1.0f : 1.0f;
