@@ -286,12 +286,18 @@ void RenderService::Render() {
     int outputWidth = 0, outputHeight = 0;
     m_target->OutputSize(outputWidth, outputHeight);
     const DisplaySettings& display = DisplaySettings::Current();
-    const PixelRect area = display.DrawingArea(outputWidth, outputHeight);
-    if (!m_areaKnown || area != m_area) {
+    // The area is worked out again only when what it comes from changed (it takes a rounding and divisions).
+    const AreaInputs inputs{outputWidth,           outputHeight,      display.referenceWidth,
+                            display.referenceHeight, display.minAspect, display.maxAspect};
+    if (!m_areaKnown || !(inputs == m_areaInputs)) {
+        const PixelRect area = display.DrawingArea(outputWidth, outputHeight);
+        const bool changed = !m_areaKnown || area != m_area;
         m_area = area;
+        m_areaInputs = inputs;
         m_areaKnown = true;
-        if (m_areaListener) m_areaListener(m_area);
+        if (changed && m_areaListener) m_areaListener(m_area);
     }
+    const PixelRect area = m_area;
     m_drawCalls = 0;
     m_triangles = 0;
     m_picturesDrawn = 0;

@@ -179,6 +179,13 @@ private:
     std::vector<ScreenOverlay*> m_overlays;
     PixelRect m_area;
     bool m_areaKnown = false;
+    // What `m_area` was worked out from: the output's size and the display's shape settings.
+    struct AreaInputs {
+        int outputWidth, outputHeight, referenceWidth, referenceHeight;
+        float minAspect, maxAspect;
+        bool operator==(const AreaInputs&) const = default;
+    };
+    AreaInputs m_areaInputs{};
     std::function<void(const PixelRect&)> m_areaListener;
     int m_eventListener = 0;
     std::string m_appliedTitle;

@@ -147,6 +147,12 @@ std::uint32_t RenderTarget::WindowId() const {
 }
 
 void RenderTarget::OutputSize(int& width, int& height) const {
+    // The off-screen image never changes size, so it is not asked through SDL every frame.
+    if (!m_window && m_surface && m_renderer) {
+        width = m_surface->w;
+        height = m_surface->h;
+        return;
+    }
     width = height = 0;
     if (m_renderer && SDL_GetRendererOutputSize(m_renderer.get(), &width, &height) != 0) width = height = 0;
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
@@ -177,6 +178,47 @@ TEST_F(HeadlessRender, TallerImageGetsBarsAboveAndBelow) {
         << "the camera sees the area, not the image";
     EXPECT_TRUE(render.WindowToDrawingArea({640, 480}) == Vector2(640, 360)) << "a click at the centre";
     EXPECT_LT(render.WindowToDrawingArea({640, 60}).y, 0) << "a click on the top bar lies above the area";
+}
+
+TEST_F(HeadlessRender, DrawingAreaFollowsTheDisplaySettingsBetweenFrames) {
+    // The area is kept from frame to frame: a change of what it comes from must still reach it.
+    const DisplaySettings saved = DisplaySettings::Current();
+    RenderService& render = Start(1280, 960);
+    Load(kShapes);
+    std::vector<PixelRect> heard;
+    render.SetDrawingAreaListener([&heard](const PixelRect& area) { heard.push_back(area); });
+    engine.RunFrame();
+    engine.RunFrame();
+    const DisplaySettings base = DisplaySettings::Current();
+    struct Case {
+        const char* what;
+        int referenceWidth, referenceHeight;
+        float minAspect, maxAspect;
+        PixelRect area;
+    };
+    const Case cases[] = {
+        {"a reference of the image's shape fills it", 640, 480, 0, 0, {0, 0, 1280, 960}},
+        {"a wider reference brings the bars back", 1280, 720, 0, 0, {0, 120, 1280, 720}},
+        {"a range of shapes holding the image's fills it", 1280, 720, 1.2f, 2.0f, {0, 0, 1280, 960}},
+        {"a range above it bars it at its narrowest shape", 1280, 720, 1.5f, 2.0f, {0, 53, 1280, 853}},
+    };
+    for (const Case& c : cases) {
+        DisplaySettings settings = base;
+        settings.referenceWidth = c.referenceWidth;
+        settings.referenceHeight = c.referenceHeight;
+        settings.minAspect = c.minAspect;
+        settings.maxAspect = c.maxAspect;
+        DisplaySettings::Set(settings);
+        engine.RunFrame();
+        EXPECT_EQ(render.DrawingArea(), c.area) << c.what;
+        EXPECT_EQ(render.DrawingArea(), settings.DrawingArea(1280, 960)) << c.what;
+        engine.RunFrame();
+    }
+    DisplaySettings::Set(saved);
+    // Heard once when set, then once for each case's new area: never again for a frame that kept it.
+    const std::vector<PixelRect> expected{{0, 120, 1280, 720}, {0, 0, 1280, 960}, {0, 120, 1280, 720},
+                                          {0, 0, 1280, 960}, {0, 53, 1280, 853}};
+    EXPECT_EQ(heard, expected);
 }
 
 TEST_F(HeadlessRender, ScreenControlsCanBeCalledByNameAndDoNothingWithoutAWindow) {
