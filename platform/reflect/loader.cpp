@@ -29,9 +29,11 @@ std::string FirstFolder(std::string_view path) {
 
 // Calls `visit` with each string of JSON text that holds a '/' and no escape, in text order, whether
 // a key or a value: what may be a reference, found without parsing. Text that is not JSON gives
-// whatever strings it seems to hold, which is harmless: they are only read ahead.
+// whatever strings it seems to hold, which is harmless: they are only read ahead. False when it
+// passed over a string with an escape, which may spell a reference all the same.
 template <class Visit>
-void EachPathLikeString(std::string_view text, Visit&& visit) {
+bool EachPathLikeString(std::string_view text, Visit&& visit) {
+    bool everyOne = true;
     std::size_t at = 0;
     while ((at = text.find('"', at)) != std::string_view::npos) {
         const std::size_t begin = ++at;
@@ -45,10 +47,12 @@ void EachPathLikeString(std::string_view text, Visit&& visit) {
                 slash = true;
             }
         }
-        if (at >= text.size()) return;
+        if (at >= text.size()) break;
         if (plain && slash) visit(text.substr(begin, at - begin));
+        everyOne = everyOne && plain;
         ++at;
     }
+    return everyOne;
 }
 
 }  // namespace
@@ -185,10 +189,10 @@ void ContentLoader::PrefetchScene(const std::string& path) noexcept {
         };
         m_prefetch.StartRead(kScene, path, m_sceneAhead, AssetPrefetch::Order::Front);
         // The references are found in the text while a worker parses it, so that the files they name
-        // are under way long before the document is there to walk (which still follows, in
-        // LoadScene, for anything this search passes over).
+        // are under way long before the document is there to walk (LoadScene walks it only should
+        // this search pass over a string it cannot read as it stands).
         std::unordered_set<std::string_view> seen;
-        EachPathLikeString(*text, [&](std::string_view reference) {
+        m_sceneSearched = EachPathLikeString(*text, [&](std::string_view reference) {
             if (seen.insert(reference).second) PrefetchReference(reference);
         });
     } catch (...) {
@@ -238,19 +242,24 @@ void ContentLoader::LoadScene(const std::string& path, std::optional<Json> docum
 }
 
 void ContentLoader::LoadSceneFile(const std::string& path, std::size_t assetMark, std::optional<Json> document) {
+    bool searched = false;  // for what the scene names
     if (!m_sceneAheadPath.empty()) {
         // Read ahead: only the scene it was read for, and only a good document, is taken; a scene
         // that did not parse is read again below, which says what is wrong with it as ever.
         std::optional<AssetPrefetch::Result> ahead = m_prefetch.Take(kScene);
-        if (!document && ahead && path == m_sceneAheadPath && ahead->document && !ahead->thrown)
+        if (!document && ahead && path == m_sceneAheadPath && ahead->document && !ahead->thrown) {
             document = std::move(ahead->document);
+            searched = m_sceneSearched;
+        }
         m_sceneAheadPath.clear();
+        m_sceneSearched = false;
     }
     FileState& file = Parse(kScene, path, false, std::move(document));
-    // What the scene names is found on a worker while this thread builds the scene's objects: the
-    // scene is the largest file, and the one nothing else is under way for. The document is only read
-    // there, and outlives the walk (WaitForSceneWalk).
-    m_prefetch.StartTask(kSceneWalk, [this, &document = std::as_const(file.document)] { PrefetchAssets(document); });
+    // What the scene names, unless its text was searched for it, is found on a worker while this
+    // thread builds the scene's objects: the scene is the largest file, and the one nothing else is
+    // under way for. The document is only read there, and outlives the walk (WaitForSceneWalk).
+    if (!searched)
+        m_prefetch.StartTask(kSceneWalk, [this, &document = std::as_const(file.document)] { PrefetchAssets(document); });
     const JsonReader doc(file.document);
     try {
         doc.Object("an object with \"objects\"");

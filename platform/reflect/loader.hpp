@@ -115,6 +115,7 @@ private:
     AssetPrefetch::Read m_readAhead;  // a file's document, with what it names queued
     AssetPrefetch::Read m_sceneAhead;  // the scene's document, from the text PrefetchScene read
     std::string m_sceneAheadPath;      // the scene PrefetchScene began on
+    bool m_sceneSearched = false;      // every file its text names was found and queued
     // Last: its workers stop before anything else here goes.
     AssetPrefetch m_prefetch{AssetPrefetch::DefaultThreads()};
 };
