@@ -1,8 +1,54 @@
 #include "platform/anim/frame_steps.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace platform {
+namespace {
+
+/// `time` plus `step`, `count` times over, rounded after every addition as a loop would round it, but
+/// in a few moves. While the sum stays within one power of two its spacing u is fixed, so each addition
+/// adds the same amount: the step rounded to a multiple of u. Only an exact half (rounded to even, which
+/// depends on the sum) and a sum about to cross into the next power of two take a single addition.
+void AddRepeatedly(double& time, double step, std::uint64_t count) {
+    constexpr double kTwo53 = 9007199254740992.0;  // 2^53: the integers a double holds exactly stop here
+    while (count > 0) {
+        // Zero, tiny or odd sums, and steps not smaller than the sum, leave it within a few additions
+        // of a spacing that is fixed, or are not worth more.
+        if (!(time >= 0x1p-1000 && step > 0 && step < time && std::isfinite(time))) {
+            time += step;
+            --count;
+            continue;
+        }
+        int exponent = 0;
+        std::frexp(time, &exponent);  // time in [2^(exponent-1), 2^exponent)
+        const double units = std::ldexp(step, 53 - exponent);  // the step in spacings, exactly
+        const double whole = std::floor(units);
+        const double part = units - whole;
+        if (part == 0.5) {
+            time += step;
+            --count;
+            continue;
+        }
+        const double added = part > 0.5 ? whole + 1 : whole;
+        if (added == 0) return;  // below half a spacing: the sum never moves again
+        const double at = std::ldexp(time, 53 - exponent);  // an integer in [2^52, 2^53)
+        // In integers: a quotient of doubles may round up to one move too many.
+        const std::uint64_t room =
+            static_cast<std::uint64_t>(kTwo53 - 1 - at) / static_cast<std::uint64_t>(added);
+        const std::uint64_t moves = std::min(count, room);
+        if (moves == 0) {
+            time += step;  // into the next power of two
+            --count;
+            continue;
+        }
+        time = std::ldexp(at + static_cast<double>(moves) * added, exponent - 53);
+        count -= moves;
+    }
+}
+
+}  // namespace
 
 void FrameSteps::Record(double scaled, double unscaled) {
     if (!m_runs.empty() && m_runs.back().scaled == scaled && m_runs.back().unscaled == unscaled) {
@@ -18,7 +64,9 @@ void FrameSteps::Replay(double& time, bool unscaled, double speed, std::uint64_t
     for (std::uint64_t frame = from; run != m_runs.end() && frame < to; ++run) {
         // The product a doze forms, added frame by frame: a sum of many would round otherwise.
         const double step = (unscaled ? run->unscaled : run->scaled) * speed;
-        for (const std::uint64_t stop = std::min(run->end, to); frame < stop; ++frame) time += step;
+        const std::uint64_t stop = std::min(run->end, to);
+        AddRepeatedly(time, step, stop - frame);
+        frame = stop;
     }
 }
 
