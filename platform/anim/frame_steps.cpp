@@ -1,6 +1,7 @@
 #include "platform/anim/frame_steps.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -13,17 +14,20 @@ namespace {
 /// depends on the sum) and a sum about to cross into the next power of two take a single addition.
 void AddRepeatedly(double& time, double step, std::uint64_t count) {
     constexpr double kTwo53 = 9007199254740992.0;  // 2^53: the integers a double holds exactly stop here
+    // A short rest costs less added up than worked out.
+    constexpr std::uint64_t kFewFrames = 16;
     while (count > 0) {
         // Zero, tiny or odd sums, and steps not smaller than the sum, leave it within a few additions
         // of a spacing that is fixed, or are not worth more.
-        if (!(time >= 0x1p-1000 && step > 0 && step < time && std::isfinite(time))) {
+        if (count < kFewFrames || !(time >= 0x1p-1000 && step > 0 && step < time && std::isfinite(time))) {
             time += step;
             --count;
             continue;
         }
-        int exponent = 0;
-        std::frexp(time, &exponent);  // time in [2^(exponent-1), 2^exponent)
-        const double units = std::ldexp(step, 53 - exponent);  // the step in spacings, exactly
+        // The power of two the sum lies above, and its spacing: exponent bits alone, no library call.
+        const double floor2 = std::bit_cast<double>(std::bit_cast<std::uint64_t>(time) & 0x7ff0000000000000ull);
+        const double spacing = floor2 * 0x1p-52;
+        const double units = step / spacing;  // the step in spacings, exactly
         const double whole = std::floor(units);
         const double part = units - whole;
         if (part == 0.5) {
@@ -33,7 +37,7 @@ void AddRepeatedly(double& time, double step, std::uint64_t count) {
         }
         const double added = part > 0.5 ? whole + 1 : whole;
         if (added == 0) return;  // below half a spacing: the sum never moves again
-        const double at = std::ldexp(time, 53 - exponent);  // an integer in [2^52, 2^53)
+        const double at = time / spacing;  // an integer in [2^52, 2^53)
         // In integers: a quotient of doubles may round up to one move too many.
         const std::uint64_t room =
             static_cast<std::uint64_t>(kTwo53 - 1 - at) / static_cast<std::uint64_t>(added);
@@ -43,7 +47,7 @@ void AddRepeatedly(double& time, double step, std::uint64_t count) {
             --count;
             continue;
         }
-        time = std::ldexp(at + static_cast<double>(moves) * added, exponent - 53);
+        time = (at + static_cast<double>(moves) * added) * spacing;
         count -= moves;
     }
 }
