@@ -35,7 +35,9 @@ public:
                          const Characters::Character* known);
 
 private:
-    bool OthersAmongCandidates(bool walked, const Characters::Character* known) const;
+    /// Whether a collider that may meet the shape carries a character other than `known`.
+    template <class MayMeet>
+    bool OtherCharacterMayMeet(std::uint32_t mask, const Characters::Character* known, MayMeet&& mayMeet);
 
     static constexpr std::size_t kExpected = 4;
     std::vector<platform::Collider2D*> m_candidates;  // read at once, kept for its room

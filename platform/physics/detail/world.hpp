@@ -154,10 +154,12 @@ public:
                       std::vector<Ref<Collider2D>>& results);
     void OverlapShape(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
                       std::vector<Collider2D*>& results);
-    /// The attached colliders on the layers of `mask` whose broad-phase boxes meet `box`, into `out`: all
-    /// that an overlap query on `mask` with a shape inside `box` can list, maybe more. False, with `out`
-    /// empty, when those layers hold too many to walk. (platform/physics/layer_candidates.cpp)
-    bool CandidatesOnLayers(const b2AABB& box, std::uint32_t mask, std::vector<Collider2D*>& out);
+    /// The attached colliders on the layers of `mask`, into `out`: all that an overlap query on `mask` can
+    /// list. False, with `out` empty, when those layers hold too many to walk. Whether one's broad-phase
+    /// boxes meet `box`: when not, no query with a shape inside `box` lists it.
+    /// (platform/physics/layer_candidates.cpp)
+    bool CollidersOnLayers(std::uint32_t mask, std::vector<Collider2D*>& out);
+    static bool MayMeet(const Collider2D& c, const b2AABB& box);
     void IgnoreCollision(Collider2D& a, Collider2D& b, bool ignore);
     /// More than one fixture: a shape split into pieces. (A chain is one fixture of several children.)
     static bool InPieces(const Collider2D& c) { return c.m_fixtures.size() > 1; }

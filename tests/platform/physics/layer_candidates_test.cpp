@@ -1,6 +1,6 @@
-// The colliders an overlap query on a few layers could list, found from the world's lists by layer:
-// never one fewer than the query finds, as bodies fall, tumble, switch off and change layer; and only
-// near ones, so that a caller can skip the query when none matter.
+// The colliders an overlap query on a few layers could list, found from the world's lists by layer, and
+// whether each may meet a shape: never a collider the query finds left out or ruled out, as bodies
+// fall, tumble, switch off and change layer; far ones ruled out, so that a caller can skip the query.
 #include "platform/physics/layer_candidates.hpp"
 
 #include <gtest/gtest.h>
@@ -37,21 +37,24 @@ protected:
         Body("Crate", {1, 3}, {1, 1});
     }
 
-    /// Every collider the query lists is among the candidates, for circles and boxes across the pile.
+    /// Every collider the query lists is on the layers' list and may meet the shape, for circles and boxes
+    /// across the pile.
     void ExpectCandidatesCoverQueries(int frame) {
+        ASSERT_TRUE(LayerCandidates::OnLayers(Mask(), candidates));
+        const auto listedOnLayers = [&](Collider2D* c) {
+            return std::find(candidates.begin(), candidates.end(), c) != candidates.end();
+        };
         for (float x = -7; x <= 9; x += 0.45f) {
             for (float y = -1; y <= 5; y += 0.6f) {
                 for (float r : {0.05f, 0.4f, 1.3f}) {
-                    ASSERT_TRUE(LayerCandidates::NearCircle({x, y}, r, Mask(), candidates));
                     Physics2D::OverlapCircle({x, y}, r, found, Mask());
                     for (Collider2D* c : found)
-                        ASSERT_NE(std::find(candidates.begin(), candidates.end(), c), candidates.end())
+                        ASSERT_TRUE(listedOnLayers(c) && LayerCandidates::MayMeetCircle(*c, {x, y}, r))
                             << "circle at " << x << ", " << y << " r " << r << " frame " << frame;
                     listed += found.size();
-                    ASSERT_TRUE(LayerCandidates::NearBox({x, y}, {2 * r, r}, Mask(), candidates));
                     Physics2D::OverlapBox({x, y}, {2 * r, r}, 0, found, Mask());
                     for (Collider2D* c : found)
-                        ASSERT_NE(std::find(candidates.begin(), candidates.end(), c), candidates.end())
+                        ASSERT_TRUE(listedOnLayers(c) && LayerCandidates::MayMeetBox(*c, {x, y}, {2 * r, r}))
                             << "box at " << x << ", " << y << " size " << 2 * r << " frame " << frame;
                     listed += found.size();
                 }
@@ -83,14 +86,19 @@ TEST_F(LayerCandidatesTest, NeverLeaveOutAColliderTheQueryFinds) {
     EXPECT_GT(listed, 0u) << "the queries found something to cover";
 }
 
-TEST_F(LayerCandidatesTest, FarFromEveryColliderOnTheLayersThereAreNone) {
+TEST_F(LayerCandidatesTest, CollidersFarFromAShapeAreRuledOutAndOnlyTheLayersAskedForAreListed) {
     BuildPile();
     Frames(5);
-    ASSERT_TRUE(LayerCandidates::NearCircle({40, 40}, 3, Mask(), candidates));
-    EXPECT_TRUE(candidates.empty());
-    ASSERT_TRUE(LayerCandidates::NearBox({-40, 0}, {4, 4}, Mask(), candidates));
-    EXPECT_TRUE(candidates.empty());
-    ASSERT_TRUE(LayerCandidates::NearCircle({40, 40}, 3, Layers::GetMask({"Ground"}), candidates));
+    ASSERT_TRUE(LayerCandidates::OnLayers(Mask(), candidates));
+    EXPECT_EQ(candidates.size(), movers.size());
+    for (Collider2D* c : candidates) {
+        EXPECT_FALSE(LayerCandidates::MayMeetCircle(*c, {40, 40}, 3));
+        EXPECT_FALSE(LayerCandidates::MayMeetBox(*c, {-40, 0}, {4, 4}));
+    }
+    movers[0]->GetComponent<Rigidbody2D>()->SetSimulated(false);
+    Collider2D& off = *movers[0]->GetComponent<Collider2D>();
+    EXPECT_FALSE(LayerCandidates::MayMeetCircle(off, off.Bounds().Center(), 2)) << "a switched-off body";
+    ASSERT_TRUE(LayerCandidates::OnLayers(Layers::GetMask({"Ground"}), candidates));
     EXPECT_TRUE(candidates.empty()) << "the floor is on the default layer";
 }
 
@@ -103,11 +111,11 @@ TEST_F(LayerCandidatesTest, LeavesItToTheQueryWhenTheLayersHoldTooManyOrTheShape
         o->AddComponent<BoxCollider2D>();
     }
     scene().EndBatch();
-    EXPECT_FALSE(LayerCandidates::NearCircle({0, 0}, 1, Mask(), candidates));
+    EXPECT_FALSE(LayerCandidates::OnLayers(Mask(), candidates));
     EXPECT_TRUE(candidates.empty());
-    EXPECT_TRUE(LayerCandidates::NearCircle({0, 0}, 1, Layers::GetMask({"Ground"}), candidates)) << "an empty layer";
-    EXPECT_FALSE(LayerCandidates::NearCircle({NAN, 0}, 1, Layers::GetMask({"Ground"}), candidates));
-    EXPECT_FALSE(LayerCandidates::NearBox({0, 0}, {-1, 1}, Layers::GetMask({"Ground"}), candidates));
+    Collider2D& far = *scene().Find("Many")->GetComponent<Collider2D>();
+    EXPECT_TRUE(LayerCandidates::MayMeetCircle(far, {NAN, 100}, 1));
+    EXPECT_TRUE(LayerCandidates::MayMeetBox(far, {100, 100}, {-1, 1}));
 }
 
 }  // namespace
