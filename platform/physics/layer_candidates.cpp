@@ -20,6 +20,11 @@ bool World::CollidersOnLayers(std::uint32_t mask, std::vector<Collider2D*>& out)
     return true;
 }
 
+std::pair<std::uint64_t, std::uint64_t> World::Listing() {
+    SeeLayerChanges();
+    return {m_id, m_fixtureEdits};
+}
+
 bool World::MayMeet(const Collider2D& c, const b2AABB& box) {
     // Out of the world, or on a switched-off body: no broad-phase boxes, so no query meets it.
     if (!c.m_world || !c.m_slot || !c.m_slot->body->IsEnabled()) return false;
@@ -54,6 +59,14 @@ bool MayMeet(const Collider2D& collider, Vector2 low, Vector2 high) {
 }  // namespace
 
 namespace LayerCandidates {
+
+Listing CurrentListing() {
+    Physics2DService* service = Physics2DService::Current();
+    physics_detail::World* world = service ? service->GetWorld() : nullptr;
+    if (!world) return {};
+    const auto [id, edits] = world->Listing();
+    return {id, edits};
+}
 
 bool OnLayers(std::uint32_t layerMask, std::vector<Collider2D*>& out) {
     out.clear();

@@ -14,6 +14,14 @@ class Collider2D;
 
 namespace LayerCandidates {
 
+/// Where the world's lists by layer stand: while it is the same, OnLayers lists the same colliders for
+/// every mask. World 0: there is no world.
+struct Listing {
+    std::uint64_t world = 0;
+    std::uint64_t edits = 0;
+    bool operator==(const Listing&) const = default;
+};
+Listing CurrentListing();
 /// Every collider that an overlap query on `layerMask` could list now, in no set order. False, with `out`
 /// empty, when only the query can tell: no world, or more colliders on those layers than are worth a walk.
 bool OnLayers(std::uint32_t layerMask, std::vector<Collider2D*>& out);

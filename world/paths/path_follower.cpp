@@ -60,7 +60,7 @@ void PathFollower::WatchRange() {
     const platform::Vector2 size{m_RangeSize.x, m_RangeSize.y};
     // Only a character in the box sets the follower going: when no collider that could be listed carries
     // one, or it goes already, the query could not change that.
-    if (!m_near.MayShowOtherBox(centre.XY(), size, m_charactersMask, nullptr) || !m_Stopped) return;
+    if (!m_near.MayShowOtherBox(gameObject().scene(), centre.XY(), size, m_charactersMask, nullptr) || !m_Stopped) return;
     platform::Physics2D::OverlapBox(centre.XY(), size, 0, m_inRange, m_charactersMask);
     for (const platform::Collider2D* c : m_inRange)
         if (c->gameObject().GetComponent<Characters::Character>()) m_Stopped = false;

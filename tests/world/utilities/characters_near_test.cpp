@@ -1,7 +1,8 @@
 // Eyes and smart followers ask the few colliders on the characters' layer before they query, and skip
 // the query when it could not name a character they do not know. Set against watchers that make the
 // plain query every frame, in the same frames and the same physics: characters running, teleported,
-// switched off and on, changing layer and dying; what they keep must match to the bit.
+// switched off and on, changing layer and dying, a character given to a collider that had none and
+// taken away again; what they keep must match to the bit.
 #include "world/utilities/characters_near.hpp"
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/core/time.hpp"
 #include "platform/physics/physics_2d.hpp"
 #include "support/set_fields.hpp"
+#include "support/test_character.hpp"
 #include "world/collectables/pickup_scene.hpp"
 #include "world/enemies/eye.hpp"
 #include "world/paths/path_follower.hpp"
@@ -143,6 +145,14 @@ TEST_F(CharactersNearTest, WatchersThatSkipTheirQueryKeepWhatThePlainQueryGives)
     platform::Time::SetTimeScale(1);
     platform::GameObject& runner = ardo->gameObject();
     platform::GameObject& second = zib->gameObject();
+    // A collider on the characters' layer above the course, carrying no character until it is given one.
+    engine->GetScene().BeginBatch();
+    platform::GameObject* stranger = engine->GetScene().CreateObject("Stranger");
+    stranger->SetLayer(platform::Layers::NameToLayer("Characters"));
+    stranger->transform().SetPosition({8, 3.5f, 0});
+    stranger->AddComponent<platform::BoxCollider2D>();
+    engine->GetScene().EndBatch();
+    test::TestCharacter* given = nullptr;
     for (int frame = 0; frame < 420; ++frame) {
         // Both run right through the row of watchers, under the physics.
         if (!ardo->IsDead()) body->SetVelocity({7, body->Velocity().y});
@@ -157,6 +167,10 @@ TEST_F(CharactersNearTest, WatchersThatSkipTheirQueryKeepWhatThePlainQueryGives)
         if (frame == 260) second.SetActive(false);
         if (frame == 300) ardo->Die();
         if (frame == 340) Teleport(&runner, {10, 2, 0});
+        if (frame == 240) given = stranger->AddComponent<test::TestCharacter>();
+        if (frame == 280) platform::Destroy(given);
+        if (frame == 290) stranger->AddComponent<test::TestCharacter>();
+        if (frame == 330) platform::Destroy(stranger);
         FrameAndCompare(frame);
         if (HasFatalFailure()) return;
     }
