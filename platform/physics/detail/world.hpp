@@ -154,6 +154,15 @@ public:
                       std::vector<Ref<Collider2D>>& results);
     void OverlapShape(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
                       std::vector<Collider2D*>& results);
+    /// The attached colliders on the layers of `mask`, into `out`: all that an overlap query on `mask` can
+    /// list. False, with `out` empty, when those layers hold too many to walk. Whether one's broad-phase
+    /// boxes meet `box`: when not, no query with a shape inside `box` lists it.
+    /// (platform/physics/layer_candidates.cpp)
+    bool CollidersOnLayers(std::uint32_t mask, std::vector<Collider2D*>& out);
+    static bool MayMeet(const Collider2D& c, const b2AABB& box);
+    /// This world and the count of its fixture edits, which moves whenever a collider is filed under a
+    /// layer or taken off one (after catching up with layer changes).
+    std::pair<std::uint64_t, std::uint64_t> Listing();
     void IgnoreCollision(Collider2D& a, Collider2D& b, bool ignore);
     /// More than one fixture: a shape split into pieces. (A chain is one fixture of several children.)
     static bool InPieces(const Collider2D& c) { return c.m_fixtures.size() > 1; }
