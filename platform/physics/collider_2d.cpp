@@ -1,7 +1,9 @@
 #include "platform/physics/collider_2d.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 #include "platform/physics/detail/world.hpp"
 
@@ -71,31 +73,53 @@ void Collider2D::Rebuild() {
     if (m_world) m_world->RebuildCollider(*this);
 }
 
+namespace {
+
+Bounds2D CircleBounds(const Affine2D& m, Vector2 centre, float radius) {
+    const Vector2 at = m.Apply(Vector3(centre)).XY();
+    const float r = std::fabs(radius) * std::max(std::hypot(m.a, m.c), std::hypot(m.b, m.d));
+    return {at - Vector2(r, r), at + Vector2(r, r)};
+}
+
+Bounds2D PointsBounds(const Affine2D& m, std::span<const Vector2> points) {
+    Bounds2D box{Vector2(INFINITY, INFINITY), Vector2(-INFINITY, -INFINITY)};
+    for (Vector2 p : points) {
+        const Vector2 w = m.Apply(Vector3(p)).XY();
+        box.min = {std::min(box.min.x, w.x), std::min(box.min.y, w.y)};
+        box.max = {std::max(box.max.x, w.x), std::max(box.max.y, w.y)};
+    }
+    return box;
+}
+
+std::array<Vector2, 4> BoxCorners(Vector2 offset, Vector2 size) {
+    const Vector2 h{std::fabs(size.x) * 0.5f, std::fabs(size.y) * 0.5f};
+    return {offset + Vector2(-h.x, -h.y), offset + Vector2(h.x, -h.y), offset + Vector2(h.x, h.y),
+            offset + Vector2(-h.x, h.y)};
+}
+
+}  // namespace
+
 Bounds2D Collider2D::Bounds() const {
-    // Ground checks ask every frame: one outline per thread, reused, keeps its points' storage.
+    const Affine2D m = transform().LocalToWorld();
+    Bounds2D box;
+    if (PlainBounds(m, box)) return box;
+    return OutlineBounds(m);
+}
+
+Bounds2D Collider2D::OutlineBounds(const Affine2D& m) const {
+    // One outline per thread, reused, keeps its points' storage.
     static thread_local physics_detail::Outline outline;
     std::vector<Vector2> points = std::move(outline.points);
     points.clear();
     outline = physics_detail::Outline{};
     outline.points = std::move(points);
     GetOutline(outline);
-    const Affine2D m = transform().LocalToWorld();
-    if (outline.kind == physics_detail::Outline::Kind::Circle) {
-        const Vector2 centre = m.Apply(Vector3(outline.centre)).XY();
-        const float r = std::fabs(outline.radius) * std::max(std::hypot(m.a, m.c), std::hypot(m.b, m.d));
-        return {centre - Vector2(r, r), centre + Vector2(r, r)};
-    }
+    if (outline.kind == physics_detail::Outline::Kind::Circle) return CircleBounds(m, outline.centre, outline.radius);
     if (outline.points.empty()) {
         const Vector2 p = transform().Position().XY();
         return {p, p};
     }
-    Bounds2D box{Vector2(INFINITY, INFINITY), Vector2(-INFINITY, -INFINITY)};
-    for (Vector2 p : outline.points) {
-        const Vector2 w = m.Apply(Vector3(p)).XY();
-        box.min = {std::min(box.min.x, w.x), std::min(box.min.y, w.y)};
-        box.max = {std::max(box.max.x, w.x), std::max(box.max.y, w.y)};
-    }
-    return box;
+    return PointsBounds(m, outline.points);
 }
 
 void BoxCollider2D::Describe(Fields& f) {
@@ -105,11 +129,15 @@ void BoxCollider2D::Describe(Fields& f) {
 }
 
 void BoxCollider2D::GetOutline(physics_detail::Outline& outline) const {
-    const Vector2 h{std::fabs(m_Size.x) * 0.5f, std::fabs(m_Size.y) * 0.5f};
+    const std::array<Vector2, 4> corners = BoxCorners(m_Offset, m_Size);
     outline.kind = physics_detail::Outline::Kind::Polygon;
     outline.convex = true;
-    outline.points = {m_Offset + Vector2(-h.x, -h.y), m_Offset + Vector2(h.x, -h.y), m_Offset + Vector2(h.x, h.y),
-                      m_Offset + Vector2(-h.x, h.y)};
+    outline.points.assign(corners.begin(), corners.end());
+}
+
+bool BoxCollider2D::PlainBounds(const Affine2D& m, Bounds2D& box) const {
+    box = PointsBounds(m, BoxCorners(m_Offset, m_Size));
+    return true;
 }
 
 void BoxCollider2D::SetOffset(Vector2 offset) {
@@ -132,6 +160,11 @@ void CircleCollider2D::GetOutline(physics_detail::Outline& outline) const {
     outline.kind = physics_detail::Outline::Kind::Circle;
     outline.centre = m_Offset;
     outline.radius = m_Radius;
+}
+
+bool CircleCollider2D::PlainBounds(const Affine2D& m, Bounds2D& box) const {
+    box = CircleBounds(m, m_Offset, m_Radius);
+    return true;
 }
 
 void CircleCollider2D::SetOffset(Vector2 offset) {

@@ -75,6 +75,12 @@ public:
 protected:
     /// Builds the shape again after a shape field changed; a shape that cannot be built is reported again.
     void Rebuild();
+    /// The world box worked out straight from the shape's own fields, for shapes that can: a ground check
+    /// asks every frame, and the outline would be built for it each time. The same sums as from the
+    /// outline, so either way gives the same box to the bit. False: ask the outline.
+    virtual bool PlainBounds(const Affine2D& /*toWorld*/, Bounds2D& /*box*/) const { return false; }
+    /// The world box from the outline.
+    Bounds2D OutlineBounds(const Affine2D& toWorld) const;
 
 private:
     friend class physics_detail::World;
@@ -109,6 +115,9 @@ public:
     Vector2 Size() const { return m_Size; }
     void SetSize(Vector2 size);
 
+protected:
+    bool PlainBounds(const Affine2D& toWorld, Bounds2D& box) const override;
+
 private:
     Vector2 m_Offset;
     Vector2 m_Size{1, 1};
@@ -123,6 +132,9 @@ public:
     void SetOffset(Vector2 offset);
     float Radius() const { return m_Radius; }
     void SetRadius(float radius);
+
+protected:
+    bool PlainBounds(const Affine2D& toWorld, Bounds2D& box) const override;
 
 private:
     Vector2 m_Offset;

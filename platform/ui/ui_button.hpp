@@ -11,7 +11,7 @@ namespace platform {
 class UiButton : public UiImage {
 public:
     bool Interactable() const { return m_Interactable; }
-    void SetInteractable(bool on) { m_Interactable = on; UiChanges::Note(); }
+    void SetInteractable(bool on) { m_Interactable = on; UiChanges::NoteSetting(this); }
     /// Raises the click (scene wiring, then code), as a finished press or Enter does.
     void Click();
 

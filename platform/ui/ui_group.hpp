@@ -16,12 +16,12 @@ public:
     Color GetColor() const override { return {1, 1, 1, m_Alpha}; }
     void SetColor(Color color) override { SetAlpha(color.a < 0 ? 0 : color.a > 1 ? 1 : color.a); }
     float Alpha() const { return m_Alpha; }
-    void SetAlpha(float alpha) { m_Alpha = alpha; UiChanges::Note(); }
+    void SetAlpha(float alpha) { m_Alpha = alpha; UiChanges::NoteSetting(this); }
     bool Interactable() const { return m_Interactable; }
-    void SetInteractable(bool on) { m_Interactable = on; UiChanges::Note(); }
+    void SetInteractable(bool on) { m_Interactable = on; UiChanges::NoteSetting(this); }
     /// False: pointers pass through the group's widgets to what lies under them.
     bool BlocksInput() const { return m_BlocksInput; }
-    void SetBlocksInput(bool on) { m_BlocksInput = on; UiChanges::Note(); }
+    void SetBlocksInput(bool on) { m_BlocksInput = on; UiChanges::NoteSetting(this); }
     void Back();
 
     void Describe(Fields& fields) override;

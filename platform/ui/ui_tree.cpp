@@ -48,12 +48,23 @@ bool FadedOut(const UiGroup* group) { return group && group->IsActiveAndEnabled(
 bool UiTree::Update(const Transform& root, const UiBox& rootBox) {
     // Nothing a layout reads changes unseen by these counts, so a still one means a still interface.
     const std::uint64_t changes = UiChanges::Count(), poses = Transform::WatchedPoseChanges();
+    const std::uint64_t settings = UiChanges::Settings();
     Change change = Change::None;
-    if (m_nodes.empty() || m_nodes.front().transform != &root) change = Change::Shape;
-    else if (changes != m_seenChanges) change = Check(root);
-    else if (poses != m_seenPoses) change = CheckPoses(m_seenPoses, poses);
+    if (m_nodes.empty() || m_nodes.front().transform != &root) {
+        change = Change::Shape;
+    } else if (changes != m_seenChanges) {
+        // Settings alone (a page fading), few enough that each is named: only their objects, and those
+        // of the poses that moved, are looked at.
+        const bool named = changes - m_seenChanges == settings - m_seenSettings &&
+                           settings - m_seenSettings <= UiChanges::kRecentSettings &&
+                           poses - m_seenPoses <= Transform::kRecentPoses;
+        change = named ? CheckNamed(m_seenSettings, settings, m_seenPoses, poses) : Check(root);
+    } else if (poses != m_seenPoses) {
+        change = CheckPoses(m_seenPoses, poses);
+    }
     m_seenChanges = changes;
     m_seenPoses = poses;
+    m_seenSettings = settings;
     if (change == Change::Shape) {
         // Room for every object below the root, shown or not: pages that come and go find it ready.
         const std::size_t most = CountBelow(root);
@@ -61,15 +72,18 @@ bool UiTree::Update(const Transform& root, const UiBox& rootBox) {
         m_items.reserve(most);
         m_poses.reserve(most);
         m_poseOf.reserve(most);
+        m_settingOf.reserve(2 * most);
         m_changed.reserve(most);
-        m_moved.reserve(Transform::kRecentPoses);
+        m_moved.reserve(Transform::kRecentPoses + UiChanges::kRecentSettings);
         m_nodes.clear();
         m_items.clear();
         m_poses.clear();
+        m_settingOf.clear();
         Walk(root, 0);
         m_poseOf.clear();
         for (std::uint32_t i = 0; i < m_poses.size(); ++i) m_poseOf.emplace_back(m_poses[i].transform, i);
         std::sort(m_poseOf.begin(), m_poseOf.end());
+        std::sort(m_settingOf.begin(), m_settingOf.end());
         ++m_buttonsVersion;
     }
     if (change == Change::Shape || !(rootBox == m_rootBox)) {
@@ -98,23 +112,64 @@ UiTree::Change UiTree::Check(const Transform& root) {
         if (object->Components().size() != node.components) return Change::Shape;
         // A widget or group gone while another component came keeps the count: its reference tells.
         const UiGroup* group = node.group.Get();
-        if ((group != nullptr) != node.hasGroup) return Change::Shape;
-        if (group && group->IsActiveAndEnabled() != node.groupLive) return Change::Shape;
-        if (FadedOut(group) != node.hidden) return Change::Shape;
+        if (!GroupStands(node, group)) return Change::Shape;
         if (node.hidden) continue;
         const auto& children = node.transform->Children();
         if (children.size() != node.children) return Change::Shape;
         for (std::size_t k = 0, at = i + 1; k < children.size(); ++k, at = m_nodes[at].end)
             if (children[k] != m_nodes[at].transform) return Change::Shape;
         const UiWidget* widget = node.widget.Get();
-        if ((widget != nullptr) != node.hasWidget) return Change::Shape;
-        if (widget && widget->IsActiveAndEnabled() != node.widgetLive) return Change::Shape;
+        if (!WidgetStands(node, widget)) return Change::Shape;
         if (i >= coveredUntil && InputsChanged(node, widget, group)) {
             m_changed.push_back(static_cast<std::uint32_t>(i));
             coveredUntil = node.end;
         }
     }
     return m_changed.empty() ? Change::None : Change::Inputs;
+}
+
+UiTree::Change UiTree::CheckNamed(std::uint64_t settingsSeen, std::uint64_t settingsNow, std::uint64_t posesSeen,
+                                  std::uint64_t posesNow) {
+    m_changed.clear();
+    // Here the nodes to look at: those whose group or widget a setting was written to, and those of the
+    // watched transforms that moved. The others are as the last look left them (their objects, children
+    // and components did not change, or a note other than a setting's would have come).
+    m_moved.clear();
+    for (std::uint64_t note = settingsSeen; note < settingsNow; ++note) {
+        const Component* who = UiChanges::RecentSetting(note);
+        const auto at = std::lower_bound(m_settingOf.begin(), m_settingOf.end(), std::make_pair(who, std::uint32_t{0}));
+        if (at != m_settingOf.end() && at->first == who) m_moved.push_back(at->second);
+    }
+    for (std::uint64_t change = posesSeen; change < posesNow; ++change) {
+        const Transform* t = Transform::RecentPose(change);
+        const auto at = std::lower_bound(m_poseOf.begin(), m_poseOf.end(), std::make_pair(t, std::uint32_t{0}));
+        if (at != m_poseOf.end() && at->first == t) m_moved.push_back(m_poses[at->second].node);
+    }
+    std::sort(m_moved.begin(), m_moved.end());
+    m_moved.erase(std::unique(m_moved.begin(), m_moved.end()), m_moved.end());
+    std::uint32_t coveredUntil = 0;
+    for (const std::uint32_t i : m_moved) {
+        const Node& node = m_nodes[i];
+        const UiGroup* group = node.group.Get();
+        if (!GroupStands(node, group)) return Change::Shape;
+        if (node.hidden) continue;
+        const UiWidget* widget = node.widget.Get();
+        if (!WidgetStands(node, widget)) return Change::Shape;
+        if (i >= coveredUntil && InputsChanged(node, widget, group)) {
+            m_changed.push_back(i);
+            coveredUntil = node.end;
+        }
+    }
+    return m_changed.empty() ? Change::None : Change::Inputs;
+}
+
+bool UiTree::GroupStands(const Node& node, const UiGroup* group) {
+    return (group != nullptr) == node.hasGroup && (!group || group->IsActiveAndEnabled() == node.groupLive) &&
+           FadedOut(group) == node.hidden;
+}
+
+bool UiTree::WidgetStands(const Node& node, const UiWidget* widget) {
+    return (widget != nullptr) == node.hasWidget && (!widget || widget->IsActiveAndEnabled() == node.widgetLive);
 }
 
 UiTree::Change UiTree::CheckPoses(std::uint64_t seen, std::uint64_t now) {
@@ -171,6 +226,7 @@ void UiTree::Walk(const Transform& transform, std::uint32_t parent) {
         UiGroup* group = object.GetComponent<UiGroup>();
         node.group = group;
         node.hasGroup = group != nullptr;
+        if (group) m_settingOf.emplace_back(group, index);
         node.groupLive = group && group->IsActiveAndEnabled();
         node.components = static_cast<std::uint32_t>(object.Components().size());
         node.hidden = FadedOut(group);
@@ -178,6 +234,7 @@ void UiTree::Walk(const Transform& transform, std::uint32_t parent) {
     if (node.active && !node.hidden) {
         UiWidget* widget = object.GetComponent<UiWidget>();
         node.widget = widget;
+        if (widget) m_settingOf.emplace_back(widget, index);
         node.button = dynamic_cast<UiButton*>(widget);
         node.hasWidget = widget != nullptr;
         node.widgetLive = widget && widget->IsActiveAndEnabled();

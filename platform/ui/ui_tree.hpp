@@ -15,6 +15,7 @@
 
 namespace platform {
 
+class Component;
 class GameObject;
 class Transform;
 class UiButton;
@@ -91,6 +92,14 @@ private:
     /// the kept widgets are all still there, so only their poses are compared; only those of the
     /// transforms that moved, when the count of pose changes names them all.
     Change CheckPoses(std::uint64_t seen, std::uint64_t now);
+    /// The same when nothing but settings noted by name and poses named one by one can have changed
+    /// since the last look: only the nodes they belong to are looked at.
+    Change CheckNamed(std::uint64_t settingsSeen, std::uint64_t settingsNow, std::uint64_t posesSeen,
+                      std::uint64_t posesNow);
+    /// The node's group, and its widget, are still the ones walked, as live as they were, and the group
+    /// still shows (or still hides) the node.
+    static bool GroupStands(const Node& node, const UiGroup* group);
+    static bool WidgetStands(const Node& node, const UiWidget* widget);
     bool InputsChanged(const Node& node, const UiWidget* widget, const UiGroup* group) const;
     void Walk(const Transform& transform, std::uint32_t parent);
     /// Lays out nodes [from, to): their parents' are laid out already.
@@ -100,7 +109,8 @@ private:
     std::vector<Item> m_items;
     std::vector<Pose> m_poses;
     std::vector<std::pair<const Transform*, std::uint32_t>> m_poseOf;  // by transform: its pose
-    std::vector<std::uint32_t> m_moved;                                // poses of transforms that moved
+    std::vector<std::pair<const Component*, std::uint32_t>> m_settingOf;  // by group or widget: its node
+    std::vector<std::uint32_t> m_moved;  // poses of transforms that moved, or nodes named by a change
     std::vector<std::uint32_t> m_changed;
     UiBox m_rootBox;
     std::uint64_t m_version = 0;
@@ -108,6 +118,7 @@ private:
     // The counts of changes as of the last look.
     std::uint64_t m_seenChanges = 0;
     std::uint64_t m_seenPoses = 0;
+    std::uint64_t m_seenSettings = 0;
 };
 
 }  // namespace platform

@@ -42,9 +42,9 @@ struct UiWidgetState {
 class UiWidget : public Component {
 public:
     const UiAnchoring& Anchoring() const { return m_anchoring; }
-    void SetAnchoring(const UiAnchoring& anchoring) { m_anchoring = anchoring; UiChanges::Note(); }
-    void SetOffset(Vector2 offset) { m_anchoring.offset = offset; UiChanges::Note(); }
-    void SetSize(Vector2 size) { m_anchoring.size = size; UiChanges::Note(); }
+    void SetAnchoring(const UiAnchoring& anchoring) { m_anchoring = anchoring; UiChanges::NoteSetting(this); }
+    void SetOffset(Vector2 offset) { m_anchoring.offset = offset; UiChanges::NoteSetting(this); }
+    void SetSize(Vector2 size) { m_anchoring.size = size; UiChanges::NoteSetting(this); }
 
     /// Draws the widget in `box` (canvas units). Here: nothing.
     virtual void DrawWidget(const UiDrawContext& context, const UiBox& box, const UiWidgetState& state);

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "physics_test_scene.hpp"
 
@@ -519,6 +521,80 @@ TEST_F(Queries, BoundsAreExactToTheShape) {
         EXPECT_NEAR(b.max.x, c.max.x, 1e-5);
         EXPECT_NEAR(b.max.y, c.max.y, 1e-5);
         EXPECT_NEAR(b.Center().x, (c.min.x + c.max.x) / 2, 1e-5);
+    }
+}
+
+// The same shapes with their world box taken from the outline, as shapes without a plain box do.
+struct OutlineBox final : BoxCollider2D {
+    bool PlainBounds(const Affine2D&, Bounds2D&) const override { return false; }
+};
+struct OutlineCircle final : CircleCollider2D {
+    bool PlainBounds(const Affine2D&, Bounds2D&) const override { return false; }
+};
+
+bool SameBits(const Bounds2D& a, const Bounds2D& b) {
+    return std::memcmp(&a, &b, sizeof(Bounds2D)) == 0;
+}
+
+TEST_F(Queries, PlainBoundsMatchTheOutlineToTheBit) {
+    struct Case {
+        const char* name;
+        float parentTurn;
+        Vector3 parentScale;
+        Vector3 at;
+        float turn;
+        Vector3 scale;
+        Vector2 offset, size;  // size.x doubles as the circle's radius
+    };
+    const Case cases[] = {
+        {"still", 0, {1, 1, 1}, {0, 0, 0}, 0, {1, 1, 1}, {0, 0}, {1, 1}},
+        {"turned and off its centre", 0, {1, 1, 1}, {3.3f, -1.7f, 0}, 31, {1, 1, 1}, {0.25f, -0.4f}, {0.7f, 1.9f}},
+        {"mirrored and squashed", 0, {1, 1, 1}, {-5, 2, 1}, -135, {-2, 0.5f, 1}, {1, 0}, {2, 0.3f}},
+        {"a negative size", 0, {1, 1, 1}, {1, 1, 0}, 90, {1, 1, 1}, {0, 0}, {-1.5f, 2}},
+        {"flattened to nothing", 0, {1, 1, 1}, {2, 2, 0}, 10, {0, 1, 1}, {0, 0}, {1, 1}},
+        {"under a turned, scaled parent", 47, {1.5f, -0.75f, 1}, {4.1f, 0.9f, 0}, -12, {1.1f, 1, 1}, {0.3f, 0.2f}, {0.8f, 1.6f}},
+        {"far along the run", 0, {1, 1, 1}, {12345.67f, 3.21f, 0}, 0, {1, 1, 1}, {0, -0.05f}, {0.9f, 1.8f}},
+    };
+    scene().BeginBatch();
+    struct Pair {
+        const Case* c;
+        Collider2D *box, *outlineBox, *circle, *outlineCircle;
+    };
+    std::vector<Pair> pairs;
+    for (const Case& c : cases) {
+        GameObject* parent = scene().CreateObject(std::string(c.name) + " parent");
+        parent->transform().SetRotation(c.parentTurn);
+        parent->transform().SetLocalScale(c.parentScale);
+        GameObject* o = scene().CreateObject(c.name);
+        o->transform().SetParent(&parent->transform(), false);
+        o->transform().SetLocalPosition(c.at);
+        o->transform().SetLocalRotation(c.turn);
+        o->transform().SetLocalScale(c.scale);
+        auto* box = o->AddComponent<BoxCollider2D>();
+        auto* outlineBox = o->AddComponent<OutlineBox>();
+        auto* circle = o->AddComponent<CircleCollider2D>();
+        auto* outlineCircle = o->AddComponent<OutlineCircle>();
+        for (BoxCollider2D* b : {static_cast<BoxCollider2D*>(box), static_cast<BoxCollider2D*>(outlineBox)}) {
+            b->SetOffset(c.offset);
+            b->SetSize(c.size);
+            b->SetEnabled(false);  // out of the world: the boxes come from the transform alone
+        }
+        for (CircleCollider2D* r : {static_cast<CircleCollider2D*>(circle), static_cast<CircleCollider2D*>(outlineCircle)}) {
+            r->SetOffset(c.offset);
+            r->SetRadius(c.size.x);
+            r->SetEnabled(false);
+        }
+        pairs.push_back({&c, box, outlineBox, circle, outlineCircle});
+    }
+    scene().EndBatch();
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.c->name);
+        EXPECT_TRUE(SameBits(p.box->Bounds(), p.outlineBox->Bounds()));
+        EXPECT_TRUE(SameBits(p.circle->Bounds(), p.outlineCircle->Bounds()));
+        // And again once moved: nothing of the last answer is kept.
+        p.box->transform().SetLocalPosition(p.c->at + Vector3(0.5f, -0.25f, 0));
+        EXPECT_TRUE(SameBits(p.box->Bounds(), p.outlineBox->Bounds()));
+        EXPECT_TRUE(SameBits(p.circle->Bounds(), p.outlineCircle->Bounds()));
     }
 }
 

@@ -228,6 +228,67 @@ TEST_F(UiTreeTest, APageFadedOutIsLaidOutAfreshWhenItShowsAgain) {
     EXPECT_NE(tree.Items().front().widget, pages.panel);
 }
 
+TEST_F(UiTreeTest, SettingsAloneAreFollowedByWhoseTheyAre) {
+    // One kept tree through a page's life of settings (fades, locks, moves), each step set against a
+    // fresh walk; some steps write settings the layout does not read and must leave it alone.
+    UiGroup* second = pages.page->AddComponent<UiGroup>();  // the layout reads the first group only
+    struct Step {
+        const char* name;
+        std::function<void(Pages&)> change;
+        bool laidOut;
+    };
+    const Step steps[] = {
+        {"the page faded out", [](Pages& p) { p.pageGroup->SetAlpha(0); }, true},
+        {"a setting inside the page nobody sees", [](Pages& p) { p.play->SetOffset({0, 250}); }, false},
+        {"the page fading in again", [](Pages& p) { p.pageGroup->SetAlpha(0.3f); }, true},
+        {"the page fading on", [](Pages& p) { p.pageGroup->SetAlpha(0.6f); }, true},
+        {"a button locked as the score moves",
+         [](Pages& p) {
+             p.play->SetInteractable(false);
+             p.score->transform().SetLocalPosition({4, 4, 0});
+         },
+         true},
+        {"the group after the first faded",
+         [second](Pages&) {
+             second->SetAlpha(0.2f);
+         },
+         false},
+        {"a button outside the canvas moved, and one on a page switched off",
+         [](Pages& p) {
+             p.stray->SetOffset({10, 10});
+             p.hidden->transform().GetChild(0)->gameObject().GetComponent<UiButton>()->SetSize({10, 10});
+         },
+         false},
+        {"more settings than are named one by one",
+         [](Pages& p) {
+             for (int i = 1; i <= 12; ++i) p.pageGroup->SetAlpha(0.05f * static_cast<float>(i));
+             p.score->SetSize({120, 40});
+         },
+         true},
+        {"a fade with a page shown in the same frame",
+         [](Pages& p) {
+             p.pageGroup->SetAlpha(0.9f);
+             p.hidden->SetActive(true);
+         },
+         true},
+        {"the page unlocked and let through",
+         [](Pages& p) {
+             p.pageGroup->SetInteractable(false);
+             p.pageGroup->SetBlocksInput(false);
+             p.play->SetInteractable(true);
+         },
+         true},
+    };
+    UiTree tree;
+    tree.Update(pages.root->transform(), kCanvas);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(pages);
+        EXPECT_EQ(tree.Update(pages.root->transform(), kCanvas), step.laidOut);
+        EXPECT_EQ(Describe(tree.Items()), Fresh());
+    }
+}
+
 TEST_F(UiTreeTest, ATreeGivenAnotherRootWalksIt) {
     UiTree tree;
     tree.Update(pages.root->transform(), kCanvas);
