@@ -262,6 +262,48 @@ bool AutoPlayer::Advance(const Runner& r, State& s) const {
     return true;
 }
 
+float AutoPlayer::LevelRunEnd(const Runner& r, float x, float level) const {
+    constexpr float kNone = -std::numeric_limits<float>::infinity();
+    if (!m_proofs || !(level >= kDeathLine)) return kNone;  // without proofs, every frame is imagined
+    const float foot = r.halfWidth * kFootShare, behind = x - r.halfWidth;
+    float end = std::numeric_limits<float>::infinity();
+    float under = kNone;  // how far ground at the feet's own level still lies under them
+    for (const Seen& g : m_ground) {
+        if (g.box.max.x <= behind) continue;  // behind the runner for good
+        if (g.box.max.y > level + kStepHeight) {
+            if (g.box.min.y < level + r.height) end = std::min(end, g.box.min.x - r.halfWidth);  // a wall ahead
+        } else if (g.box.max.y > level) {
+            end = std::min(end, g.box.min.x - foot);  // a rise the feet would step onto
+        } else if (g.box.max.y == level && g.box.min.x < x + foot) {
+            under = std::max(under, g.box.max.x + foot);
+        }
+    }
+    end = std::min(end, under);
+    const bool dangerLevel = m_danger.min.y <= level + r.height && level <= m_danger.max.y;
+    if (dangerLevel && !(m_danger.max.x < behind)) end = std::min(end, m_danger.min.x - r.halfWidth);
+    // Every edge above is met in floats a few roundings off: frames stop well short of it.
+    return end - (std::fabs(x) + r.halfWidth + 1) * 1e-6f - 1e-4f;
+}
+
+bool AutoPlayer::MovesOn(const Runner& r, State s) const {
+    const State before = s;
+    return Advance(r, s) && s.x == before.x + r.speed * kStep && s.feet == before.feet && s.v == before.v &&
+           s.onGround == before.onGround && s.t == before.t + kStep;
+}
+
+float AutoPlayer::RunEnd(const Runner& r, float x, float feet, LevelRun& run) const {
+    // Where it holds for one x on a level it holds for every x after on that level, up to its end: worked
+    // out again only on another level, or past the end of a run it gave. Handed the state's parts, not the
+    // state, which then need not live in memory between frames.
+    const float next = x + r.speed * kStep;
+    if (!(feet == run.level) || (run.gave && !(next < run.end))) {
+        run.level = feet;
+        run.end = LevelRunEnd(r, x, feet);
+        run.gave = next < run.end;
+    }
+    return run.end;
+}
+
 bool AutoPlayer::SurelyLives(const Runner& r, const State& from, float horizon) const {
     if (!(r.height > kStepHeight) || !(horizon > from.t) || !(r.gravity > 0)) return false;
     // The imagined frames add up x and t in floats: far along the run each addition may be off by half
@@ -339,6 +381,7 @@ float AutoPlayer::Coast(const Runner& r, bool grounded, float vy, float horizon)
     State s{0, r.x, r.feet, grounded ? 0 : vy, grounded};
     m_coastLives = horizon;
     bool tryProof = true;  // at the start, and again on landing
+    LevelRun run;
     while (s.t < horizon) {
         // Sure to live from here on: the rest need not be imagined, and none of it is asked for, as no
         // jump is tried when running on lives.
@@ -347,6 +390,16 @@ float AutoPlayer::Coast(const Runner& r, bool grounded, float vy, float horizon)
         if (tryProof) {
             const State here = s;
             if (Proved(r, here, horizon)) break;
+        } else if (s.onGround) {
+            // Running on one level with nothing ahead for a while: those frames only move the runner on.
+            const float end = RunEnd(r, s.x, s.feet, run);
+            for (float next = s.x + r.speed * kStep; next < end && s.t < horizon; next = s.x + r.speed * kStep) {
+                ARDO_ASSERT(MovesOn(r, s));
+                m_coast.push_back(s);
+                s.x = next;
+                s.t += kStep;
+            }
+            if (!(s.t < horizon)) break;
         }
         m_coast.push_back(s);
         const bool wasOnGround = s.onGround;
@@ -368,11 +421,20 @@ float AutoPlayer::Survives(const Runner& r, float jumpAt, float horizon) const {
     if (!s.onGround) return s.t;  // a press in the air does nothing: not a plan at all
     s.v = r.jump, s.onGround = false;
     bool landed = false;  // tried again once, on landing
+    LevelRun run;
     do {
         if (!Advance(r, s)) return s.t;
         if (s.onGround && !std::exchange(landed, true)) {
             const State here = s;  // a copy, as in Coast
             if (Proved(r, here, horizon)) return horizon;
+        }
+        if (s.onGround) {  // as in Coast
+            const float end = RunEnd(r, s.x, s.feet, run);
+            for (float next = s.x + r.speed * kStep; next < end && s.t < horizon; next = s.x + r.speed * kStep) {
+                ARDO_ASSERT(MovesOn(r, s));
+                s.x = next;
+                s.t += kStep;
+            }
         }
     } while (s.t < horizon);
     return horizon;

@@ -5,6 +5,7 @@
 // page, and counts its runs.
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,8 +34,9 @@ public:
     /// The longest distance of any run so far, as the game scores it.
     float BestDistance() const { return m_best; }
     /// Whether what is sure is settled at a glance (on by default): a plan that lives to its end, a
-    /// frame high above all the ground, a frame far from every danger. Off, everything is imagined in
-    /// full, frame by frame; the presses are the same either way, and a test shows it.
+    /// frame high above all the ground, a frame far from every danger, frames running on level ground
+    /// with nothing ahead. Off, everything is imagined in full, frame by frame; the presses are the same
+    /// either way, and a test shows it.
     void SetProofs(bool on) { m_proofs = on; }
     /// Plans proved to live at a glance so far.
     long long Proofs() const { return m_proved; }
@@ -83,6 +85,20 @@ private:
     void Survey();
     /// One imagined frame from `s` at time s.t; false when the runner dies or is stopped in it.
     bool Advance(const Runner& r, State& s) const;
+    /// Running on the ground from `x` with the feet at `level`, the x short of which a frame does nothing
+    /// but move the runner on: no wall, rise, drop or danger comes within reach before it. Minus infinity
+    /// where there is none.
+    float LevelRunEnd(const Runner& r, float x, float level) const;
+    /// Whether the imagined frame from `s` only moves the runner on, as LevelRunEnd has it: for checked builds.
+    bool MovesOn(const Runner& r, State s) const;
+    /// The level a LevelRunEnd was worked out for, its answer, and whether it let any frame through.
+    struct LevelRun {
+        float level = std::numeric_limits<float>::quiet_NaN();
+        float end = 0;
+        bool gave = false;
+    };
+    /// LevelRunEnd for a runner on the ground at `x` and `feet`, taken from `run` while it still holds.
+    float RunEnd(const Runner& r, float x, float feet, LevelRun& run) const;
     /// Imagines the runner going on without a jump, keeping where it is at each frame; the seconds it lives.
     float Coast(const Runner& r, bool grounded, float vy, float horizon);
     /// Seconds the runner lives, up to `horizon`, when it jumps at `jumpAt`: the frames before the jump

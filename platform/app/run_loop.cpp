@@ -1,11 +1,9 @@
 #include "platform/app/platform_types.hpp"
 #include "platform/app/run_loop.hpp"
 
-#include <future>
 #include <new>
 #include <optional>
 #include <ostream>
-#include <system_error>
 
 #include "platform/app/run_checks.hpp"
 #include "platform/app/script.hpp"
@@ -67,19 +65,6 @@ int RunScene(const RunOptions& options, const RunHooks& hooks, std::ostream& out
         err << refusal->message << "\n";
         return refusal->status;
     }
-    // The scene's text is read and parsed beside the registration of the types and the start of the
-    // services; the loader reads it again, and says what is wrong with it, only if this failed.
-    std::future<std::optional<Json>> sceneAhead;
-    if (AssetPrefetch::DefaultThreads() > 0) {
-        try {
-            sceneAhead = std::async(std::launch::async, [&scenePath] {
-                std::string unused;
-                return ReadJsonFile(scenePath, unused);
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had: the loader reads the scene itself.
-        }
-    }
     LogScope log(options, err);
     RegisterPlatformTypes();
     if (hooks.registerTypes) hooks.registerTypes();
@@ -89,6 +74,16 @@ int RunScene(const RunOptions& options, const RunHooks& hooks, std::ostream& out
 
     TraceWriter trace;
     Engine engine(options.headless ? Clock::Fixed(options.dt) : Clock::Real());
+    // Kept until the run ends: its workers free the documents of the load while the first frames play.
+    // The scene and the files it names are read on them while the services start (the types they
+    // need are registered by now).
+    std::optional<ContentLoader> loader;
+    try {
+        loader.emplace(engine.GetScene(), ContentLoader::AssetRootOf(scenePath));
+        loader->PrefetchScene(scenePath);
+    } catch (const std::exception&) {
+        loader.reset();  // made again below, where a failure is reported
+    }
     if (hooks.addServices) {
         if (auto status = hooks.addServices(engine, options, err)) return *status;
     }
@@ -97,11 +92,9 @@ int RunScene(const RunOptions& options, const RunHooks& hooks, std::ostream& out
     // content has proved good.
     if (!options.tracePath.empty()) trace.Listen();
     Script script;
-    // Kept until the run ends: its workers free the documents of the load while the first frames play.
-    std::optional<ContentLoader> loader;
     try {
-        loader.emplace(engine.GetScene(), ContentLoader::AssetRootOf(scenePath));
-        loader->LoadScene(scenePath, sceneAhead.valid() ? sceneAhead.get() : std::nullopt);
+        if (!loader) loader.emplace(engine.GetScene(), ContentLoader::AssetRootOf(scenePath));
+        loader->LoadScene(scenePath);
         loader->FinishLoading();
         if (!options.scriptPath.empty()) {
             std::string error;

@@ -6,7 +6,13 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/reflect/thread_heap.hpp"
+
 namespace platform {
+namespace {
+// About what a worker allocates while the main scene loads (documents, sprites, clips).
+constexpr std::size_t kWorkerHeapBytes = 2u << 20;
+}  // namespace
 
 AssetPrefetch::AssetPrefetch(unsigned threads) : m_maxThreads(threads) {}
 
@@ -66,11 +72,11 @@ void AssetPrefetch::Start(const std::string& key, const std::string& fullPath, c
     Queue(key, std::move(job), Order::Back);
 }
 
-void AssetPrefetch::StartRead(const std::string& key, const std::string& fullPath, const Read& read) {
+void AssetPrefetch::StartRead(const std::string& key, const std::string& fullPath, const Read& read, Order order) {
     Job job;
     job.fullPath = fullPath;
     job.read = &read;
-    Queue(key, std::move(job), Order::AheadOfAssets);
+    Queue(key, std::move(job), order);
 }
 
 void AssetPrefetch::StartTask(const std::string& key, std::function<void()> task) {
@@ -149,6 +155,7 @@ void AssetPrefetch::Run(Job& job) {
 void AssetPrefetch::Work() {
     // Named, so that a profile or a debugger tells the readers from the game's own thread.
     pthread_setname_np(pthread_self(), "ardo-prefetch");
+    ReserveThreadHeap(kWorkerHeapBytes);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [&] { return m_stopping || !m_queue.empty() || !m_discards.empty(); });

@@ -50,9 +50,16 @@ public:
     /// Queues `key` to be built from `fullPath`, unless it was queued or asked for before. `build` must
     /// outlive this. May be called from any thread, a build or a read among them.
     void Start(const std::string& key, const std::string& fullPath, const Build& build);
-    /// Queues `key` to be read from `fullPath` as `Start` does, ahead of the assets waiting: a document
-    /// names further files, which the workers can then begin.
-    void StartRead(const std::string& key, const std::string& fullPath, const Read& read);
+    /// Where a job joins the queue.
+    enum class Order {
+        Front,          // ahead of everything waiting
+        AheadOfAssets,  // behind the documents and tasks queued before, ahead of every asset
+        Back,
+    };
+    /// Queues `key` to be read from `fullPath` as `Start` does, ahead of the assets waiting (a document
+    /// names further files, which the workers can then begin), or where `order` says.
+    void StartRead(const std::string& key, const std::string& fullPath, const Read& read,
+                   Order order = Order::AheadOfAssets);
     /// Queues `task` under `key` ahead of everything waiting (finding what a document names, which
     /// queues the rest). Its result is empty; `Take` waits for it, or runs it if no worker has begun it.
     void StartTask(const std::string& key, std::function<void()> task);
@@ -80,7 +87,6 @@ private:
         bool done = false;
         Result result;
     };
-    enum class Order { Front, AheadOfAssets, Back };
     void Queue(const std::string& key, Job job, Order order);
     void Work();
     /// Frees one discarded document, if there is one; `lock` is held on entry and on return.

@@ -22,9 +22,37 @@ std::map<std::string, SceneSectionHandler>& SceneSections() {
     return sections;
 }
 
-std::string FirstFolder(const std::string& path) {
+std::string FirstFolder(std::string_view path) {
     const auto slash = path.find('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+    return slash == std::string::npos ? std::string() : std::string(path.substr(0, slash));
+}
+
+// Calls `visit` with each string of JSON text that holds a '/' and no escape, in text order, whether
+// a key or a value: what may be a reference, found without parsing. Text that is not JSON gives
+// whatever strings it seems to hold, which is harmless: they are only read ahead. False when it
+// passed over a string with an escape, which may spell a reference all the same.
+template <class Visit>
+bool EachPathLikeString(std::string_view text, Visit&& visit) {
+    bool everyOne = true;
+    std::size_t at = 0;
+    while ((at = text.find('"', at)) != std::string_view::npos) {
+        const std::size_t begin = ++at;
+        bool plain = true;
+        bool slash = false;
+        for (; at < text.size() && text[at] != '"'; ++at) {
+            if (text[at] == '\\') {
+                plain = false;
+                ++at;  // the escaped character, a quote among them
+            } else if (text[at] == '/') {
+                slash = true;
+            }
+        }
+        if (at >= text.size()) break;
+        if (plain && slash) visit(text.substr(begin, at - begin));
+        everyOne = everyOne && plain;
+        ++at;
+    }
+    return everyOne;
 }
 
 }  // namespace
@@ -121,23 +149,54 @@ void ContentLoader::PrefetchAssets(const Json& document) {
         }
         if (!value.is_string()) continue;
         const std::string& reference = value.get_ref<const std::string&>();
-        if (!seen.insert(reference).second) continue;
-        const std::string folder = FirstFolder(reference);
-        if (folder.empty() || folder == "scenes") continue;
-        const auto kind = AssetKinds().find(folder);
-        const bool asset = kind != AssetKinds().end();
-        const std::size_t hash = reference.find('#');
-        if (asset && hash != std::string::npos) continue;
-        const std::string path = reference.substr(0, hash);
-        if (!asset && !path.ends_with(".json")) continue;
-        // A reference that is wrong is left for its own place in the file to say so.
+        if (seen.insert(reference).second) PrefetchReference(reference);
+    }
+}
+
+void ContentLoader::PrefetchReference(std::string_view reference) {
+    const std::string folder = FirstFolder(reference);
+    if (folder.empty() || folder == "scenes") return;
+    const auto kind = AssetKinds().find(folder);
+    const bool asset = kind != AssetKinds().end();
+    const std::size_t hash = reference.find('#');
+    if (asset && hash != std::string_view::npos) return;
+    const std::string_view path = reference.substr(0, hash);
+    if (!asset && !path.ends_with(".json")) return;
+    // A reference that is wrong is left for its own place in the file to say so.
+    std::string unused;
+    const auto full = m_contentRoot.Path(path, unused);
+    if (!full) return;
+    if (asset)
+        m_prefetch.Start(std::string(path), *full, kind->second);
+    else
+        m_prefetch.StartRead(std::string(path), *full, m_readAhead);
+}
+
+void ContentLoader::PrefetchScene(const std::string& path) noexcept {
+    // Without workers nothing would take the text; a second scene is read when it is loaded.
+    if (AssetPrefetch::DefaultThreads() == 0 || m_sceneAhead) return;
+    try {
         std::string unused;
-        const auto full = m_contentRoot.Path(path, unused);
-        if (!full) continue;
-        if (asset)
-            m_prefetch.Start(path, *full, kind->second);
-        else
-            m_prefetch.StartRead(path, *full, m_readAhead);
+        std::optional<std::string> read = ReadContentFile(path, unused);
+        if (!read) return;
+        auto text = std::make_shared<const std::string>(std::move(*read));
+        m_sceneAheadPath = path;
+        // The worker that parses the text lets go of it at once; the search below keeps it meanwhile.
+        m_sceneAhead = [text](const std::string&, std::string& error) mutable {
+            std::optional<Json> document = ParseContentJson(*text, error);
+            text.reset();
+            return document;
+        };
+        m_prefetch.StartRead(kScene, path, m_sceneAhead, AssetPrefetch::Order::Front);
+        // The references are found in the text while a worker parses it, so that the files they name
+        // are under way long before the document is there to walk (LoadScene walks it only should
+        // this search pass over a string it cannot read as it stands).
+        std::unordered_set<std::string_view> seen;
+        m_sceneSearched = EachPathLikeString(*text, [&](std::string_view reference) {
+            if (seen.insert(reference).second) PrefetchReference(reference);
+        });
+    } catch (...) {
+        // Memory or threads running out: LoadScene reads the scene itself and says so if it must.
     }
 }
 
@@ -183,11 +242,24 @@ void ContentLoader::LoadScene(const std::string& path, std::optional<Json> docum
 }
 
 void ContentLoader::LoadSceneFile(const std::string& path, std::size_t assetMark, std::optional<Json> document) {
+    bool searched = false;  // for what the scene names
+    if (!m_sceneAheadPath.empty()) {
+        // Read ahead: only the scene it was read for, and only a good document, is taken; a scene
+        // that did not parse is read again below, which says what is wrong with it as ever.
+        std::optional<AssetPrefetch::Result> ahead = m_prefetch.Take(kScene);
+        if (!document && ahead && path == m_sceneAheadPath && ahead->document && !ahead->thrown) {
+            document = std::move(ahead->document);
+            searched = m_sceneSearched;
+        }
+        m_sceneAheadPath.clear();
+        m_sceneSearched = false;
+    }
     FileState& file = Parse(kScene, path, false, std::move(document));
-    // What the scene names is found on a worker while this thread builds the scene's objects: the
-    // scene is the largest file, and the one nothing else is under way for. The document is only read
-    // there, and outlives the walk (WaitForSceneWalk).
-    m_prefetch.StartTask(kSceneWalk, [this, &document = std::as_const(file.document)] { PrefetchAssets(document); });
+    // What the scene names, unless its text was searched for it, is found on a worker while this
+    // thread builds the scene's objects: the scene is the largest file, and the one nothing else is
+    // under way for. The document is only read there, and outlives the walk (WaitForSceneWalk).
+    if (!searched)
+        m_prefetch.StartTask(kSceneWalk, [this, &document = std::as_const(file.document)] { PrefetchAssets(document); });
     const JsonReader doc(file.document);
     try {
         doc.Object("an object with \"objects\"");

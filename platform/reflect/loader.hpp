@@ -57,9 +57,14 @@ public:
     ContentLoader(Scene& scene, std::string assetRoot);
     ~ContentLoader();
 
+    /// Starts on the scene at `path` before it is asked for, so that its files are under way while the
+    /// caller starts its services: the text is read here, parsed on a worker, and every file it names
+    /// queued to be read or built ahead. Says nothing and throws nothing: should the file not be
+    /// readable, or no worker be had, `LoadScene` reads it itself and says what is wrong.
+    void PrefetchScene(const std::string& path) noexcept;
     /// Loads a scene into `scene`; everything in it wakes at the end, in creation order. On a bad
     /// file throws `LoadError` and leaves nothing of it behind. `document` is the file's text already
-    /// parsed, if it was read ahead; without it the file is read here.
+    /// parsed, if it was read ahead; without it the file is taken from `PrefetchScene` or read here.
     void LoadScene(const std::string& path, std::optional<Json> document = std::nullopt);
     /// A template (the root of its tree), loading it on first use. Throws `LoadError`.
     GameObject* LoadTemplate(const std::string& relativePath);
@@ -100,12 +105,17 @@ private:
     /// Queues every file that `document` names (assets of a registered kind, templates, data assets)
     /// to be built or read ahead. Safe on any thread.
     void PrefetchAssets(const Json& document);
+    /// Queues the file `reference` names, if it names one that can be read or built ahead.
+    void PrefetchReference(std::string_view reference);
 
     Scene& m_scene;
     ContentRoot m_contentRoot;  // checks every reference against the root
     std::map<std::string, std::unique_ptr<FileState>> m_files;
     std::map<std::string, Object*> m_assets;
     AssetPrefetch::Read m_readAhead;  // a file's document, with what it names queued
+    AssetPrefetch::Read m_sceneAhead;  // the scene's document, from the text PrefetchScene read
+    std::string m_sceneAheadPath;      // the scene PrefetchScene began on
+    bool m_sceneSearched = false;      // every file its text names was found and queued
     // Last: its workers stop before anything else here goes.
     AssetPrefetch m_prefetch{AssetPrefetch::DefaultThreads()};
 };

@@ -68,6 +68,25 @@ TEST_F(LoaderTest, LoadsObjectsFieldsAndReferencesAcrossFiles) {
     EXPECT_EQ(heroProbe->lastText, "poked") << "a constant argument from the data";
 }
 
+TEST_F(LoaderTest, ASceneReadAheadIsTakenOnlyByTheLoadOfThatScene) {
+    const std::string scenePath = kFixtures + "/scenes/loader.scene.json";
+    const std::string otherPath = kFixtures + "/scenes/prefetch.scene.json";
+    // What each load leaves in its scene: the objects' names and the number of template objects.
+    const auto load = [&](const std::string& ahead) {
+        platform::Engine engine{platform::Clock::Fixed(1.0 / 60)};
+        platform::ContentLoader loader(engine.GetScene(), kFixtures);
+        if (!ahead.empty()) loader.PrefetchScene(ahead);
+        loader.LoadScene(scenePath);
+        std::vector<std::string> names;
+        for (const platform::GameObject* o : engine.GetScene().AllObjects()) names.push_back(o->Name());
+        return std::pair{names, engine.GetScene().Templates().size()};
+    };
+    const auto plain = load("");
+    EXPECT_EQ(plain.first, (std::vector<std::string>{"Hero", "Other"}));
+    EXPECT_EQ(load(scenePath), plain) << "read ahead, the same scene";
+    EXPECT_EQ(load(otherPath), plain) << "read ahead for another scene, this one is read when loaded";
+}
+
 TEST_F(LoaderTest, FieldsTheDataLeavesOutKeepTheirDefaults) {
     platform::ContentLoader loader(scene, kFixtures);
     auto* spike = loader.LoadTemplate("templates/spike.json");
@@ -101,19 +120,29 @@ TEST_P(BadFileTest, IsRefusedWithOneLineNamingFilePathAndFault) {
     const std::string path = (dir / (std::string(bad.name) + ".scene.json")).string();
     std::ofstream(path) << bad.content;
 
-    platform::ContentLoader loader(scene, dir.parent_path().string());
-    try {
-        loader.LoadScene(path);
-        FAIL() << "loaded a bad file";
-    } catch (const platform::LoadError& e) {
-        const std::string message = e.what();
-        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
-        EXPECT_EQ(message.rfind(path, 0), 0u) << "names the file first: " << message;
-        EXPECT_NE(message.find(bad.expected), std::string::npos) << message;
+    // Read ahead or not, a bad scene is refused with the same line.
+    std::string first;
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "read ahead" : "read when loaded");
+        platform::ContentLoader loader(scene, dir.parent_path().string());
+        if (ahead) loader.PrefetchScene(path);
+        try {
+            loader.LoadScene(path);
+            FAIL() << "loaded a bad file";
+        } catch (const platform::LoadError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+            EXPECT_EQ(message.rfind(path, 0), 0u) << "names the file first: " << message;
+            EXPECT_NE(message.find(bad.expected), std::string::npos) << message;
+            if (ahead) {
+                EXPECT_EQ(message, first);
+            }
+            first = message;
+        }
+        EXPECT_TRUE(scene.AllObjects().empty()) << "nothing half-loaded stays";
+        EXPECT_TRUE(scene.Templates().empty());
+        EXPECT_TRUE(test::Probe::Journal().empty()) << "nothing of a bad file runs";
     }
-    EXPECT_TRUE(scene.AllObjects().empty()) << "nothing half-loaded stays";
-    EXPECT_TRUE(scene.Templates().empty());
-    EXPECT_TRUE(test::Probe::Journal().empty()) << "nothing of a bad file runs";
 }
 
 constexpr const char* kGood = R"("objects": [{"id": "p", "components": [{"type": "Probe", "id": "pp"}]}])";
