@@ -124,6 +124,8 @@ public:
     void UnregisterRigidbody(Rigidbody2D& rb);
     /// In or out of the world: live and simulated.
     void UpdateEnabled(Rigidbody2D& rb);
+    /// A force was put on a switched-off body: the step's end drops it, as it would if Box2D walked it.
+    void ForcedWhileOff(BodySlot& slot);
     void ApplyBodySettings(Rigidbody2D& rb);
     void ApplyMass(Rigidbody2D& rb);
 
@@ -202,6 +204,10 @@ private:
     bool FewOnLayers(std::uint32_t mask) const;
     Affine2D PlacementOf(const Collider2D& c, const BodySlot& slot) const;
     b2Body* Ground();
+    /// Bodies in order of making (m_nextSerial's), the ground's too.
+    std::uint64_t SerialOf(b2Body& body) const;
+    /// Puts a switched-off body taken out of Box2D's list back where it stood.
+    void ListAgain(b2Body& body);
 
     void BeforeStep();
     void AfterStep();
@@ -237,6 +243,9 @@ private:
     std::array<std::uint32_t, 32> m_moversOnLayer{};
     std::size_t m_nearbyCasts = 0;
     b2Body* m_ground = nullptr;
+    std::uint64_t m_groundSerial = 0;
+    /// Switched-off bodies out of Box2D's list that were given a force since the last step.
+    std::vector<BodySlot*> m_forcedWhileOff;
     std::vector<BodySlot*> m_slots;
     /// The Rigidbody2Ds' slots in the order of m_slots: a collider's own body is static and never moves by
     /// itself, so the poses written back after a step are theirs alone.
