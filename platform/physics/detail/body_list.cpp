@@ -45,8 +45,16 @@ bool Listed(const b2World& world, const b2Body& body) {
     return body.*Get(BodyPrev{}) || world.GetBodyList() == &body;
 }
 
+bool ListKnown() {
+    // The list's fields and what a step does with them are those of the 2.4 releases these lines were
+    // written against (2.4.1 still names itself 2.4.0); under any other the bodies simply stay listed,
+    // as Box2D keeps them.
+    static const bool known = b2_version.major == 2 && b2_version.minor == 4;
+    return known;
+}
+
 void Unlist(b2World& world, b2Body& body) {
-    if (!Listed(world, body)) return;
+    if (!ListKnown() || !Listed(world, body)) return;
     b2Body* prev = Prev(body);
     b2Body* next = Next(body);
     if (prev) Next(*prev) = next;

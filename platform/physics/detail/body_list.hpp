@@ -8,6 +8,9 @@ namespace platform::physics_detail {
 
 /// Whether `body` is in its world's list. A body out of it is never visited by a step.
 bool Listed(const b2World& world, const b2Body& body);
+/// Whether the running Box2D is a release whose list these functions know (2.4); under another,
+/// Unlist leaves every body listed.
+bool ListKnown();
 /// Takes a switched-off body out of the list; it keeps its fixtures, joints, pose and velocities, and
 /// b2World::DestroyBody still takes it away. Nothing happens to a body out already.
 void Unlist(b2World& world, b2Body& body);

@@ -63,6 +63,7 @@ bool SameBits(const T& a, const T& b) {
 }
 
 TEST(BodyList, APairTakenOutWhileOffEndsBitForBitWhereSetEnabledLeavesIt) {
+    ASSERT_TRUE(physics_detail::ListKnown()) << "a Box2D whose body list these lines were not checked against";
     PairScene kept, taken;
     kept.Steps(10);
     taken.Steps(10);
