@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
-#include <span>
 #include <unordered_map>
 #include <utility>
 
@@ -155,10 +153,7 @@ std::vector<Vec> UnitCircle(int n) {
 
 class ShapeOutline {
 public:
-    /// `points` are the drawing's, `triangles` its clipped fills (this shape's is added when first wanted).
-    ShapeOutline(const Shape& shape, std::span<const Vec> points, std::vector<int>& triangles, double reach,
-                 double tolerance)
-        : shape_(shape), points_(points.subspan(shape.firstPoint, shape.pointCount)), triangles_(triangles) {
+    ShapeOutline(const Shape& shape, double reach, double tolerance) : shape_(shape) {
         if (shape.kind == Shape::Kind::kEllipse) {
             unit_ = UnitCircle(CircleSegments(std::max(shape.halfW, shape.halfH) + reach, tolerance));
         } else if (shape.kind == Shape::Kind::kBox && shape.cornerRadius > 0) {
@@ -184,18 +179,12 @@ public:
     // triangles as a fan, without a fan's needles that rasterisers round badly.
     void Fill(MeshBuilder& mesh, RGBA8 color) const {
         if (shape_.kind == Shape::Kind::kPolygon) {
-            if (!shape_.clipped) {
-                const std::vector<int> clipped = EarClip(points_);
-                shape_.firstTriangle = static_cast<std::uint32_t>(triangles_.size());
-                shape_.triangleCount = static_cast<std::uint32_t>(clipped.size());
-                triangles_.insert(triangles_.end(), clipped.begin(), clipped.end());
-                shape_.clipped = true;
-            }
-            const std::span<const int> t(triangles_.data() + shape_.firstTriangle, shape_.triangleCount);
+            if (shape_.triangles.empty()) shape_.triangles = EarClip(shape_.points);
+            const std::vector<int>& t = shape_.triangles;
             for (size_t i = 0; i + 2 < t.size(); i += 3) {
-                mesh.Triangle({points_[static_cast<size_t>(t[i])], color},
-                              {points_[static_cast<size_t>(t[i + 1])], color},
-                              {points_[static_cast<size_t>(t[i + 2])], color});
+                mesh.Triangle({shape_.points[static_cast<size_t>(t[i])], color},
+                              {shape_.points[static_cast<size_t>(t[i + 1])], color},
+                              {shape_.points[static_cast<size_t>(t[i + 2])], color});
             }
             return;
         }
@@ -268,7 +257,7 @@ private:
     }
 
     Contour Polygon(double d) const {
-        const std::span<const Vec> p = points_;
+        const std::vector<Vec>& p = shape_.points;
         const size_t n = p.size();
         Contour out(n);
         for (size_t i = 0; i < n; ++i) {
@@ -300,8 +289,6 @@ private:
     }
 
     const Shape& shape_;
-    std::span<const Vec> points_;  // this shape's
-    std::vector<int>& triangles_;
     std::vector<Vec> unit_;
 };
 
@@ -344,7 +331,7 @@ VectorMesh VectorArt::Tessellate(float fringe) const {
         const bool outlined = shape.outline && shape.outline->a > 0;
         if (!filled && !outlined) continue;
         const double half = outlined ? shape.outlineWidth / 2 : 0.0;
-        const ShapeOutline edge(shape, points_, triangles_, half + f, tolerance);
+        const ShapeOutline edge(shape, half + f, tolerance);
         if (filled) {
             edge.Fill(mesh, *shape.fill);
             // An opaque outline hides the fill's edge, so its fringe would only cost vertices.

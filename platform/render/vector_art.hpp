@@ -12,9 +12,6 @@
 #include <nlohmann/json.hpp>
 
 namespace platform {
-namespace vector_art_detail {
-struct Vec;
-}  // namespace vector_art_detail
 
 // Sprite files (assets/sprites/*.json). Units are world units, y points up, angles are degrees
 // counter-clockwise.
@@ -94,8 +91,6 @@ private:
     VectorArt();
 
     std::vector<Shape> shapes_;
-    std::vector<vector_art_detail::Vec> points_;  // every polygon's, one after another
-    mutable std::vector<int> triangles_;          // every clipped polygon fill's, one after another
     double pivotX_ = 0, pivotY_ = 0;
 };
 

@@ -50,9 +50,7 @@ struct ShapeText {
 
 class PlainSpriteReader {
 public:
-    /// Polygons' points go to the end of `pool`.
-    PlainSpriteReader(std::string_view text, std::vector<Vec>& pool)
-        : m_at(text.data()), m_end(text.data() + text.size()), m_pool(pool) {}
+    explicit PlainSpriteReader(std::string_view text) : m_at(text.data()), m_end(text.data() + text.size()) {}
 
     bool Sprite(std::vector<Shape>& shapes, Vec& pivot) {
         std::uint32_t seen = 0;
@@ -231,7 +229,7 @@ private:
         } else {
             shape.kind = Shape::Kind::kPolygon;
             std::string problem;
-            if (!ClosePolygon(std::vector<Vec>(m_points.begin(), m_points.end()), shape, m_pool, problem)) return false;
+            if (!ClosePolygon(std::vector<Vec>(m_points.begin(), m_points.end()), shape, problem)) return false;
         }
         if (s.keys & kFill) shape.fill = s.fill;
         if (s.keys & kOutline) {
@@ -244,7 +242,6 @@ private:
     const char* m_at;
     const char* m_end;
     std::vector<Vec> m_points;  // the polygon being read, kept between polygons
-    std::vector<Vec>& m_pool;
 };
 
 }  // namespace
@@ -252,7 +249,7 @@ private:
 std::optional<VectorArt> VectorArt::ReadPlain(std::string_view text) {
     VectorArt art;
     Vec pivot;
-    if (!PlainSpriteReader(text, art.points_).Sprite(art.shapes_, pivot)) return std::nullopt;
+    if (!PlainSpriteReader(text).Sprite(art.shapes_, pivot)) return std::nullopt;
     art.pivotX_ = pivot.x;
     art.pivotY_ = pivot.y;
     return art;

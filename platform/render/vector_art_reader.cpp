@@ -29,8 +29,7 @@ using Place = JsonPlace;
 
 class Reader {
 public:
-    /// Polygons' points go to the end of `points`.
-    Reader(std::string& error, std::vector<Vec>& points) : error_(error), points_(points) {}
+    explicit Reader(std::string& error) : error_(error) {}
 
     bool Fail(const JsonPointer& path, std::string_view what) {
         error_ = PointerText(path) + ": " + OneLine(what);
@@ -127,7 +126,6 @@ private:
     bool Polygon(const json& v, const Place& path, Shape& shape);
 
     std::string& error_;
-    std::vector<Vec>& points_;
 };
 
 bool Reader::Polygon(const json& v, const Place& path, Shape& shape) {
@@ -142,7 +140,7 @@ bool Reader::Polygon(const json& v, const Place& path, Shape& shape) {
         if (!PairAt((*points)[i], place, Range::kCoordinate, "[x, y]", p[i])) return false;
     }
     std::string problem;
-    if (!ClosePolygon(std::move(p), shape, points_, problem)) return Fail(pointsPath, problem);
+    if (!ClosePolygon(std::move(p), shape, problem)) return Fail(pointsPath, problem);
     return true;
 }
 
@@ -265,7 +263,7 @@ bool Reader::Sprite(const json& sprite, std::vector<Shape>& shapes, Vec& pivot) 
 std::optional<VectorArt> VectorArt::Parse(const nlohmann::json& sprite, std::string& error) {
     VectorArt art;
     Vec pivot;
-    Reader reader(error, art.points_);
+    Reader reader(error);
     if (!reader.Sprite(sprite, art.shapes_, pivot)) return std::nullopt;
     art.pivotX_ = pivot.x;
     art.pivotY_ = pivot.y;

@@ -3,7 +3,6 @@
 #include "platform/render/vector_polygon.hpp"
 
 #include <algorithm>
-#include <cstdint>
 #include <numeric>
 #include <string>
 
@@ -66,7 +65,7 @@ double SignedArea(const std::vector<Vec>& p) {
 
 }  // namespace
 
-std::vector<int> EarClip(std::span<const Vec> p) {
+std::vector<int> EarClip(const std::vector<Vec>& p) {
     std::vector<int> ring(p.size());
     std::iota(ring.begin(), ring.end(), 0);
     std::vector<int> out;
@@ -127,7 +126,7 @@ std::vector<int> EarClip(std::span<const Vec> p) {
     return out;
 }
 
-bool ClosePolygon(std::vector<Vec> p, VectorArt::Shape& shape, std::vector<Vec>& pool, std::string& problem) {
+bool ClosePolygon(std::vector<Vec> p, VectorArt::Shape& shape, std::string& problem) {
     // Remember where each kept point came from so messages can name the artist's indices.
     std::vector<size_t> source(p.size());
     std::iota(source.begin(), source.end(), size_t{0});
@@ -166,9 +165,7 @@ bool ClosePolygon(std::vector<Vec> p, VectorArt::Shape& shape, std::vector<Vec>&
         }
     }
     if (SignedArea(p) < 0) std::reverse(p.begin(), p.end());
-    shape.firstPoint = static_cast<std::uint32_t>(pool.size());
-    shape.pointCount = static_cast<std::uint32_t>(p.size());
-    pool.insert(pool.end(), p.begin(), p.end());
+    shape.points = std::move(p);
     return true;
 }
 

@@ -6,9 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <numbers>
-#include <cstdint>
 #include <optional>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -75,14 +73,10 @@ struct VectorArt::Shape {
     double halfW = 0, halfH = 0;  // box: half the size; ellipse: the radii
     double cornerRadius = 0;
     double cosRot = 1, sinRot = 0;
-    // A polygon's points, counter-clockwise, are a run of the drawing's points (one array for the whole
-    // drawing: a sprite is read on a worker thread and freed on the game's, and every allocation of it
-    // is one more free across the two heaps).
-    std::uint32_t firstPoint = 0, pointCount = 0;
-    // Its fill, three indices into its points each, is a run of the drawing's triangles: clipped by
-    // the first mesh and kept for the next (meshes are made on the drawing thread alone).
-    mutable std::uint32_t firstTriangle = 0, triangleCount = 0;
-    mutable bool clipped = false;
+    std::vector<vector_art_detail::Vec> points;     // polygon, counter-clockwise
+    // Polygon fill, three indices into `points` each: clipped by the first mesh and kept for the next
+    // (meshes are made on the drawing thread alone).
+    mutable std::vector<int> triangles;
     std::optional<RGBA8> fill;
     std::optional<RGBA8> outline;
     double outlineWidth = 0;

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <random>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -47,24 +46,18 @@ TEST(VectorPolygonTest, IsFlatDecidesAsTheLengthsDoRightAtTheBound) {
 TEST(VectorPolygonTest, TheFillIsMadeFromThePointsTheReadingKept) {
     // A notched outline given clockwise with a repeated and a collinear point: the reading turns and
     // cleans it, and the fill covers the kept points' area exactly once.
-    // The drawing's pool already holds another polygon's points, which the shape's run must skip.
     VectorArt::Shape shape;
-    std::vector<Vec> pool = {{9, 9}, {8, 8}};
     std::string problem;
-    ASSERT_TRUE(
-        ClosePolygon({{0, 0}, {0, 2}, {2, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 0.5}, {1, 0}}, shape, pool, problem))
+    ASSERT_TRUE(ClosePolygon({{0, 0}, {0, 2}, {2, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 0.5}, {1, 0}}, shape, problem))
         << problem;
-    ASSERT_EQ(shape.firstPoint, 2u);
-    ASSERT_EQ(shape.pointCount, 6u);
-    ASSERT_EQ(pool.size(), 8u);
-    const std::span<const Vec> points = std::span<const Vec>(pool).subspan(shape.firstPoint, shape.pointCount);
-    const std::vector<int> triangles = EarClip(points);
-    ASSERT_EQ(triangles.size(), 3 * (points.size() - 2));
+    ASSERT_EQ(shape.points.size(), 6u);
+    const std::vector<int> triangles = EarClip(shape.points);
+    ASSERT_EQ(triangles.size(), 3 * (shape.points.size() - 2));
     double area = 0;
     for (std::size_t i = 0; i < triangles.size(); i += 3) {
-        const Vec a = points[static_cast<std::size_t>(triangles[i])];
-        const Vec b = points[static_cast<std::size_t>(triangles[i + 1])];
-        const Vec c = points[static_cast<std::size_t>(triangles[i + 2])];
+        const Vec a = shape.points[static_cast<std::size_t>(triangles[i])];
+        const Vec b = shape.points[static_cast<std::size_t>(triangles[i + 1])];
+        const Vec c = shape.points[static_cast<std::size_t>(triangles[i + 2])];
         const double twice = Cross(b - a, c - a);
         EXPECT_GT(twice, 0) << "every triangle counter-clockwise";
         area += twice / 2;
