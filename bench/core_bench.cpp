@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "allocation_counter.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/event.hpp"
+#include "platform/core/random.hpp"
 #include "platform/reflect/fields.hpp"
 #include "platform/reflect/instantiate.hpp"
 #include "platform/reflect/registry.hpp"
@@ -197,5 +199,33 @@ void BM_ShutDownSceneFloor(benchmark::State& state) {
 BENCHMARK(BM_ShutDownSceneFloor)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+/// The terrain's draws in a frame: a pick, then a coin toss and a pick for each of four background
+/// layers. Against the floor below: the standard engine and distribution making the same draws.
+void BM_RandomTerrainFrameDraws(benchmark::State& state) {
+    platform::Random::ClearScript();
+    platform::Random::Seed(1);
+    for (auto _ : state) {
+        float sum = platform::Random::Value();
+        for (int layer = 0; layer < 4; ++layer)
+            if (platform::Random::Range(0, 2) == 1) sum += platform::Random::Value();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_RandomTerrainFrameDraws);
+
+void BM_RandomTerrainFrameDrawsFloor(benchmark::State& state) {
+    std::mt19937_64 engine(1);
+    const auto value = [&engine] {
+        return static_cast<float>(static_cast<std::uint32_t>(engine() >> 40)) / static_cast<float>((1u << 24) - 1);
+    };
+    for (auto _ : state) {
+        float sum = value();
+        for (int layer = 0; layer < 4; ++layer)
+            if (std::uniform_int_distribution<long long>(0, 1)(engine) == 1) sum += value();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_RandomTerrainFrameDrawsFloor);
 
 BENCHMARK_MAIN();

@@ -101,8 +101,8 @@ void BM_GameFrameAgainstBareWorldStep(benchmark::State& state) {
     state.counters["moves_per_step"] = Median(moves);
     // The game's own b2World::Step, set against the copy's: what our layer adds inside the library's step.
     state.counters["game_box2d_step_us"] = Median(box2d) * 1e6;
-    // Box2D's list of bodies as each batch ends: the game's holds switched-off ones (the ragdoll) and the
-    // pieces placed during the batch, which the copy has not.
+    // Box2D's list of bodies as each batch ends: the game's holds the pieces placed during the batch,
+    // which the copy has not (switched-off bodies, the ragdoll's, are in neither).
     state.counters["game_bodies"] = Median(gameBodies);
     state.counters["bare_bodies"] = Median(bareBodies);
 }

@@ -8,12 +8,16 @@
 #include "platform/audio/listener.hpp"
 #include "platform/audio/mixer_backend.hpp"
 #include "platform/audio/silent_backend.hpp"
+#include "platform/core/current_service.hpp"
 #include "platform/core/log.hpp"
 
 namespace platform {
 namespace {
 std::atomic<std::uint64_t> g_nextVoice{1};
 std::atomic<std::uint64_t> g_nextBackend{1};
+
+// Every footstep asks for it.
+CurrentService<AudioService> g_current;
 
 // Below a tenth the clip would crawl for minutes; above four it is a click.
 constexpr float kMinPitch = 0.1f;
@@ -40,11 +44,11 @@ AudioService::AudioService(Mode mode) {
 
 AudioService::~AudioService() {
     Shutdown();
+    g_current.Forget(this);
 }
 
 AudioService* AudioService::Current() {
-    Engine* engine = Engine::Current();
-    return engine ? engine->GetService<AudioService>() : nullptr;
+    return g_current.Find();
 }
 
 float AudioService::Loudness(const Voice& voice, float listener) {

@@ -53,10 +53,6 @@ bool AudioSource::IsPaused() const {
     return audio && audio->IsPaused(m_voice);
 }
 
-float AudioSource::Volume() const {
-    return std::clamp(m_Volume, 0.0f, 1.0f);
-}
-
 void AudioSource::PlayOneShot(AudioClip* clip, float volumeScale) {
     AudioService* audio = AudioService::Current();
     if (!audio || !clip || !CanPlay()) return;

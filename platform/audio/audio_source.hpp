@@ -1,6 +1,8 @@
 // The component that plays sounds from a scene object: one clip of its own, plus one-shots over it.
 #pragma once
 
+#include <algorithm>
+
 #include "platform/audio/audio_backend.hpp"
 #include "platform/audio/audio_clip.hpp"
 #include "platform/core/component.hpp"
@@ -32,7 +34,7 @@ public:
     AudioClip* Clip() const { return m_Clip.Get(); }
     /// Takes effect at the next Play; a clip already playing plays on.
     void SetClip(AudioClip* clip) { m_Clip = clip; }
-    float Volume() const;
+    float Volume() const { return std::clamp(m_Volume, 0.0f, 1.0f); }
     /// Playing sounds follow at once, one-shots too.
     void SetVolume(float volume) { m_Volume = volume; }
     bool Loop() const { return m_Loop; }

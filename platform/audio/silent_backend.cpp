@@ -50,8 +50,10 @@ std::optional<float> SilentBackend::Volume(VoiceId voice) const {
 }
 
 bool SilentBackend::Finished(const Voice& v) {
+    // A loop cannot have ended: the music and other loops are asked every frame, and need no clock.
+    if (v.loop) return false;
     const double now = v.pausedAt >= 0 ? v.pausedAt : Time::RealtimeExact();
-    return !v.loop && now - v.startedAt >= v.length;
+    return now - v.startedAt >= v.length;
 }
 
 const SilentBackend::Voice* SilentBackend::Find(VoiceId voice) const {

@@ -117,7 +117,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     const Vector3 worldPos = keepWorld ? Position() : Vector3{};
     const float worldRot = keepWorld ? Rotation() : 0.0f;
     const Vector3 worldScale = keepWorld ? LossyScale() : Vector3{};
-    if ((m_parent && m_parent->m_watched) || (parent && parent->m_watched)) ++s_watchedChildren;
+    if ((m_parent && m_parent->Watched()) || (parent && parent->Watched())) ++s_watchedChildren;
     if (m_gameObject->IsTemplate() || (m_parent && m_parent->m_gameObject->IsTemplate()) ||
         (parent && parent->m_gameObject->IsTemplate()))
         GameObject::NoteTemplateShapeChange();

@@ -120,8 +120,14 @@ public:
     std::uint64_t Version() const { return World().version; }
 
     /// Marks the transform as one whose pose and children someone keeps a copy of (the interface's
-    /// kept layout): from then on their changes are counted, on this thread, by the two counts below.
-    void Watch() const { m_watched = true; }
+    /// kept layout): while any keeper watches it, their changes are counted, on this thread, by the two
+    /// counts below. Each keeper unwatches what it watched once it stops keeping the copy, so a pose
+    /// nobody keeps (an animated widget of a page faded out) may be put off again.
+    void Watch() const { ++m_watchCount; }
+    void Unwatch() const {
+        ARDO_ASSERT(m_watchCount > 0 && "a transform unwatched more often than watched");
+        --m_watchCount;
+    }
     /// Changes of a watched transform's local position, rotation or scale.
     static std::uint64_t WatchedPoseChanges() { return s_watchedPoses; }
     /// Which watched transform made pose change number `change` (counted from 0), for one of the last
@@ -130,7 +136,7 @@ public:
     static const Transform* RecentPose(std::uint64_t change) { return s_recentPoses[change % kRecentPoses]; }
     /// Changes of a watched transform's children: one coming, going, or moving to the end.
     static std::uint64_t WatchedChildrenChanges() { return s_watchedChildren; }
-    bool Watched() const { return m_watched; }
+    bool Watched() const { return m_watchCount != 0; }
 
     /// A pose put off: whoever writes poses (the animators, in frames nobody sees) may leave a pose unwritten
     /// and mark the transforms it would write. The first look at a marked transform (its local pose, a
@@ -175,7 +181,7 @@ private:
     Affine2D TrailedToWorld(float cameraX) const;
     void Touch() {
         ++m_version;
-        if (m_watched) s_recentPoses[s_watchedPoses++ % kRecentPoses] = this;
+        if (m_watchCount != 0) s_recentPoses[s_watchedPoses++ % kRecentPoses] = this;
         MarkStale();
     }
     /// A stale transform's descendants are all stale too (whatever is worked out works out its
@@ -197,7 +203,7 @@ private:
     std::uint64_t m_version = 0;
     mutable WorldState m_world;
     mutable bool m_stale = true;
-    mutable bool m_watched = false;
+    mutable std::uint16_t m_watchCount = 0;  // the keepers watching it
     bool m_trail = false;
     float m_trailFactor = 0;
     float m_trailLead = 0;

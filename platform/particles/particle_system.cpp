@@ -137,8 +137,11 @@ void ParticleSystem::Simulate(float seconds) {
     // Particles in the world drift on by themselves: the emitter's pose matters only to a system that
     // emits (run dust is emitted a puff at a time from outside and otherwise only drifts), and where it
     // was matters only until it stops, since playing again starts the trail afresh.
-    if (!m_playing && m_SimulationSpace == ParticleSpace::World) {
+    if (m_SimulationSpace == ParticleSpace::World && (!m_playing || !EmitsAgain())) {
+        // A one-shot past its last burst (a coin's sparkle, most of its half second) only counts its
+        // cycle out: nothing is born before it stops, so where it stands no longer matters either.
         Advance(Drift(seconds));
+        if (m_playing) RunOutCycle(seconds);
     } else {
         const Emitter emitter = Frame(seconds);
         Advance(emitter);
@@ -215,9 +218,40 @@ void ParticleSystem::Advance(const Emitter& e) {
     m_count = kept;
 }
 
+float ParticleSystem::CycleLength() const {
+    return std::isfinite(m_Duration) ? std::max(m_Duration, kShortestCycle) : kShortestCycle;
+}
+
+float ParticleSystem::Rate() const {
+    return std::isfinite(m_RateOverTime) && m_RateOverTime > 0 ? m_RateOverTime : 0.0f;
+}
+
+bool ParticleSystem::BurstDue(const ParticleBurst& burst, float from, float to) {
+    const float at = std::max(burst.time, 0.0f);
+    return burst.count > 0 && at >= from && at < to;
+}
+
+bool ParticleSystem::EmitsAgain() const {
+    if (m_Looping || Rate() > 0) return true;
+    const float duration = CycleLength();
+    return std::any_of(m_Bursts.begin(), m_Bursts.end(),
+                       [&](const ParticleBurst& b) { return BurstDue(b, m_cycleTime, duration); });
+}
+
+void ParticleSystem::RunOutCycle(float seconds) {
+    // What EmitOverTime's one pass does when nothing is due, to the very same sums.
+    const float duration = CycleLength();
+    if (seconds >= duration - m_cycleTime) {
+        m_cycleTime = duration;
+        m_playing = false;
+    } else {
+        m_cycleTime = m_cycleTime + seconds;
+    }
+}
+
 void ParticleSystem::EmitOverTime(const Emitter& e) {
-    const float duration = std::isfinite(m_Duration) ? std::max(m_Duration, kShortestCycle) : kShortestCycle;
-    const float rate = std::isfinite(m_RateOverTime) && m_RateOverTime > 0 ? m_RateOverTime : 0.0f;
+    const float duration = CycleLength();
+    const float rate = Rate();
     float elapsed = 0;  // into this step
     for (int cycles = 0; m_playing;) {
         const float remaining = e.dt - elapsed;
@@ -229,9 +263,8 @@ void ParticleSystem::EmitOverTime(const Emitter& e) {
 
         // Each burst time lies in exactly one [from, to) of a cycle, so it fires once per cycle.
         for (const ParticleBurst& burst : m_Bursts) {
-            const float at = std::max(burst.time, 0.0f);
-            if (burst.count <= 0 || at < from || at >= to) continue;
-            const float preAge = e.dt - (elapsed + (at - from));
+            if (!BurstDue(burst, from, to)) continue;
+            const float preAge = e.dt - (elapsed + (std::max(burst.time, 0.0f) - from));
             for (int i = 0; i < burst.count && m_count < m_pool.size(); ++i) Spawn(e, preAge);
         }
 

@@ -165,6 +165,15 @@ private:
     /// The particles the pool holds: m_MaxParticles within 0..kParticleLimit.
     std::size_t PoolLength() const;
     void Advance(const Emitter& emitter);
+    /// The cycle's length and the rate, made safe: what emission works with.
+    float CycleLength() const;
+    float Rate() const;
+    /// Whether `burst` fires in [from, to) of a cycle.
+    static bool BurstDue(const ParticleBurst& burst, float from, float to);
+    /// Whether anything may still be born while it plays: false for a one-shot past its last burst.
+    bool EmitsAgain() const;
+    /// Moves a playing system that emits nothing more on to the end of its cycle.
+    void RunOutCycle(float seconds);
     void EmitOverTime(const Emitter& emitter);
     void Spawn(const Emitter& emitter, float preAge);
     Color ColorAt(float t) const;

@@ -100,7 +100,9 @@ void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
 }
 
 void Rigidbody2D::AddForce(Vector2 force) {
-    if (m_slot.body && Finite(force)) m_slot.body->ApplyForceToCenter(ToB2(force), true);
+    if (!m_slot.body || !Finite(force)) return;
+    m_slot.body->ApplyForceToCenter(ToB2(force), true);
+    if (!m_slot.enabled && m_world) m_world->ForcedWhileOff(m_slot);
 }
 
 void Rigidbody2D::AddImpulse(Vector2 impulse) {

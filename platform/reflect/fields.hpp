@@ -348,9 +348,12 @@ struct FieldTraits<Ref<T>> {
             d = nullptr;
             return;
         }
-        // A copy is of its original's own class, so the cast down needs no look at the type.
+        // A copy is of its original's own class, so the cast down needs no look at the type. A target
+        // outside the copied tree (an asset, mostly) keeps the token the original holds: taking it
+        // from the target would read the target's memory, cold by the time a piece is placed.
         Object* mapped = m.Map(original);
-        d = mapped == original ? original : static_cast<T*>(mapped);
+        if (mapped == original) d = s;
+        else d = static_cast<T*>(mapped);
     }
     static Json Write(const Ref<T>& f) {
         return f ? Json(f->DisplayName()) : Json(nullptr);

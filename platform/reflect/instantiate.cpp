@@ -102,6 +102,10 @@ private:
     std::uint64_t m_shape = 0;
     bool m_allTemplates = false;
     std::vector<std::pair<const TypeInfo*, const std::type_info*>> m_classes;  // each once, by address
+    // The classes met while laying out, each looked up in the registry once: a piece has a few
+    // classes over many components.
+    std::vector<std::pair<const std::type_info*, const TypeInfo*>> m_known;
+    const TypeInfo* InfoFor(const std::type_info& type);
     // The recycled blocks, by size class, the most one copy took (its objects, components, their
     // storage, and whatever they took when they woke).
     std::array<std::uint32_t, detail::kPoolClasses> m_blocksPerCopy{};
@@ -125,7 +129,21 @@ void CopyPlan::Build(const GameObject& root) {
         std::uint32_t parent;
         std::uint32_t childIndex;
     };
+    // Counted first, so that the lists are made once at their size rather than grown piece by piece.
+    std::size_t objects = 0, components = 0;
     std::vector<Visit> visits{{&root, 0, 0}};
+    while (!visits.empty()) {
+        const GameObject* object = visits.back().object;
+        visits.pop_back();
+        ++objects;
+        components += object->Components().size();
+        for (const Transform* child : object->transform().Children()) visits.push_back({&child->gameObject(), 0, 0});
+    }
+    m_objects.reserve(objects);
+    m_components.reserve(components);
+    m_byOriginal.reserve(2 * objects + components);
+    m_known.clear();
+    visits.push_back({&root, 0, 0});
     while (!visits.empty()) {
         const Visit v = visits.back();
         visits.pop_back();
@@ -141,8 +159,7 @@ void CopyPlan::Build(const GameObject& root) {
         m_slots += 2;
         for (const auto& c : components) {
             const std::type_info& type = typeid(*c);
-            const TypeInfo* info = TypeRegistry::Global().Find(type);
-            if (info && !info->create) info = nullptr;
+            const TypeInfo* info = InfoFor(type);
             const char* object = reinterpret_cast<const char*>(static_cast<const Object*>(c.get()));
             const char* whole = static_cast<const char*>(dynamic_cast<const void*>(c.get()));
             m_components.push_back({c.get(), &type, info, object - whole, static_cast<std::uint32_t>(m_fields.size())});
@@ -164,6 +181,15 @@ void CopyPlan::Build(const GameObject& root) {
     m_allTemplates = std::all_of(m_objects.begin(), m_objects.end(),
                                  [](const PlanObject& p) { return p.original->IsTemplate(); });
     m_shape = GameObject::TemplateShapeChanges();
+}
+
+const TypeInfo* CopyPlan::InfoFor(const std::type_info& type) {
+    for (const auto& [known, info] : m_known)
+        if (known == &type) return info;
+    const TypeInfo* info = TypeRegistry::Global().Find(type);
+    if (info && !info->create) info = nullptr;
+    m_known.emplace_back(&type, info);
+    return info;
 }
 
 bool CopyPlan::Matches(const GameObject& root) {

@@ -75,6 +75,7 @@ bool UiTree::Update(const Transform& root, const UiBox& rootBox) {
         m_settingOf.reserve(2 * most);
         m_changed.reserve(most);
         m_moved.reserve(Transform::kRecentPoses + UiChanges::kRecentSettings);
+        Unwatch();
         m_nodes.clear();
         m_items.clear();
         m_poses.clear();
@@ -161,6 +162,11 @@ UiTree::Change UiTree::CheckNamed(std::uint64_t settingsSeen, std::uint64_t sett
         }
     }
     return m_changed.empty() ? Change::None : Change::Inputs;
+}
+
+void UiTree::Unwatch() {
+    for (const Node& node : m_nodes)
+        if (node.object.Get()) node.transform->Unwatch();
 }
 
 bool UiTree::GroupStands(const Node& node, const UiGroup* group) {

@@ -37,6 +37,11 @@ public:
     /// units); true when it was laid out again (whole, or only below the objects whose values
     /// changed), false when the kept items still hold.
     bool Update(const Transform& root, const UiBox& rootBox);
+
+    UiTree() = default;
+    UiTree(const UiTree&) = delete;
+    UiTree& operator=(const UiTree&) = delete;
+    ~UiTree() { Unwatch(); }
     const std::vector<Item>& Items() const { return m_items; }
     /// Counts the layouts made: what was worked out from the items is stale when it differs.
     std::uint64_t Version() const { return m_version; }
@@ -98,6 +103,8 @@ private:
                       std::uint64_t posesNow);
     /// The node's group, and its widget, are still the ones walked, as live as they were, and the group
     /// still shows (or still hides) the node.
+    /// Lets go of the transforms the last walk watched, those still alive.
+    void Unwatch();
     static bool GroupStands(const Node& node, const UiGroup* group);
     static bool WidgetStands(const Node& node, const UiWidget* widget);
     bool InputsChanged(const Node& node, const UiWidget* widget, const UiGroup* group) const;

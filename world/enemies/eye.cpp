@@ -34,10 +34,15 @@ platform::Vector3 Eye::DetectionCentre() const {
 
 void Eye::Update() {
     const platform::Vector3 centre = DetectionCentre();
-    platform::Physics2D::OverlapCircle({centre.x, centre.y}, m_MaximumDistance, m_found, m_characterMask);
-    // The last character the query returns wins; with none, the one seen before stays.
-    for (const platform::Collider2D* c : m_found) {
-        if (auto* character = c->gameObject().GetComponent<Characters::Character>()) m_LatestCharacter = character;
+    // The query only ever names a character for the eye to keep. When every collider it could list is
+    // the kept one's, or carries none, it would name no other: the kept one stands without asking.
+    if (m_near.MayShowOtherCircle(gameObject().scene(), {centre.x, centre.y}, m_MaximumDistance, m_characterMask,
+                                   m_LatestCharacter.Get())) {
+        platform::Physics2D::OverlapCircle({centre.x, centre.y}, m_MaximumDistance, m_found, m_characterMask);
+        // The last character the query returns wins; with none, the one seen before stays.
+        for (const platform::Collider2D* c : m_found) {
+            if (auto* character = c->gameObject().GetComponent<Characters::Character>()) m_LatestCharacter = character;
+        }
     }
     SetupPupil();
 }

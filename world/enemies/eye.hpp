@@ -9,6 +9,7 @@
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
+#include "world/utilities/characters_near.hpp"
 
 namespace platform {
 class Collider2D;
@@ -65,6 +66,7 @@ private:
     std::uint32_t m_characterMask = 0;
     // Read at once after the query, so plain pointers; kept between frames: no allocation.
     std::vector<platform::Collider2D*> m_found;
+    Utilities::CharactersNear m_near;
 };
 
 }  // namespace Enemies

@@ -35,7 +35,8 @@ void Saw::Update() {
     const float up = parent ? parent->Rotation() : 0.0f;
     const float world = parent ? target->LocalRotation() + up : target->LocalRotation();
     // Read back as an angle within one turn, so that a saw spinning for hours keeps its step exact.
-    float angle = std::fmod(world, 360.0f);
+    // An angle already within it is its own remainder: fmod is exact, so only the others need the call.
+    float angle = world >= 0.0f && world < 360.0f ? world : std::fmod(world, 360.0f);
     if (angle < 0) angle += 360.0f;
     const float turned = m_RotateClockwise ? angle - m_Speed : angle + m_Speed;
     target->SetLocalRotation(parent ? turned - up : turned);

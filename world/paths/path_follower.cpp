@@ -57,11 +57,13 @@ void PathFollower::Update() {
 
 void PathFollower::WatchRange() {
     const platform::Vector3 centre = transform().Position() + m_RangeOffset;
-    platform::Physics2D::OverlapBox(centre.XY(), {m_RangeSize.x, m_RangeSize.y}, 0, m_inRange, m_charactersMask);
-    for (const auto& collider : m_inRange) {
-        const platform::Collider2D* c = collider.Get();
-        if (c && c->gameObject().GetComponent<Characters::Character>()) m_Stopped = false;
-    }
+    const platform::Vector2 size{m_RangeSize.x, m_RangeSize.y};
+    // Only a character in the box sets the follower going: when no collider that could be listed carries
+    // one, or it goes already, the query could not change that.
+    if (!m_near.MayShowOtherBox(gameObject().scene(), centre.XY(), size, m_charactersMask, nullptr) || !m_Stopped) return;
+    platform::Physics2D::OverlapBox(centre.XY(), size, 0, m_inRange, m_charactersMask);
+    for (const platform::Collider2D* c : m_inRange)
+        if (c->gameObject().GetComponent<Characters::Character>()) m_Stopped = false;
 }
 
 void PathFollower::Move(const PathPoint& point) {

@@ -10,6 +10,7 @@
 #include "platform/core/math.hpp"
 #include "platform/core/routine.hpp"
 #include "world/paths/path_definition.hpp"
+#include "world/utilities/characters_near.hpp"
 
 namespace platform {
 class Collider2D;
@@ -72,7 +73,8 @@ private:
 
     static constexpr std::size_t kExpectedInRange = 4;  // both characters and more
     std::uint32_t m_charactersMask = 0;
-    std::vector<platform::Ref<platform::Collider2D>> m_inRange;  // reused every frame
+    std::vector<platform::Collider2D*> m_inRange;  // read at once after the query; reused every frame
+    CharactersNear m_near;
 };
 
 }  // namespace Tolvane::Utilities

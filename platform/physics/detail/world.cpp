@@ -13,6 +13,7 @@
 #include "platform/core/block_pool.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
+#include "platform/physics/detail/body_list.hpp"
 #include "platform/physics/polygon_split.hpp"
 
 namespace platform::physics_detail {
@@ -106,6 +107,8 @@ World::~World() {
     m_world.SetContactListener(nullptr);
     m_world.SetDestructionListener(nullptr);
     for (BodySlot* s : m_slots) {
+        // Box2D frees what the shapes of the bodies in its list hold.
+        if (s->body) Relist(m_world, *s->body, nullptr);
         s->Unwatch();
         s->world = nullptr;
         s->queued = false;
@@ -265,6 +268,7 @@ void World::UnregisterRigidbody(Rigidbody2D& rb) {
             if (Collider2D* c = ColliderOf(f); c && std::find(colliders.begin(), colliders.end(), c) == colliders.end())
                 colliders.push_back(c);
         for (Collider2D* c : colliders) DetachCollider(*c);
+        std::erase(m_forcedWhileOff, &slot);
         m_views.BodyOff(slot.body);
         m_destroying = slot.body;
         FixturesEdited();
@@ -282,19 +286,44 @@ void World::UpdateEnabled(Rigidbody2D& rb) {
     b2Body* body = rb.m_slot.body;
     if (!body) return;
     const bool want = rb.IsActiveAndEnabled() && rb.m_Simulated;
-    if (want == body->IsEnabled()) return;
+    if (want == body->IsEnabled()) {
+        // A body is made switched off and switched on after: one that stays off leaves the list now.
+        if (!want) Unlist(m_world, *body);
+        return;
+    }
     MoverEdited();
     if (want) {
+        ListAgain(*body);
         Teleport(rb.m_slot, rb.transform().Version());
         body->SetEnabled(true);
         m_views.BodyOn(body);
     } else {
         body->SetEnabled(false);
+        Unlist(m_world, *body);
         m_views.BodyOff(body);
     }
     rb.m_slot.enabled = want;
     // The list is made again before it is read if the order changed since it was made.
     if (const std::size_t i = rb.m_slot.moverIndex; i < m_movers.size() && m_movers[i] == &rb.m_slot) m_moverOn[i] = want;
+}
+
+std::uint64_t World::SerialOf(b2Body& body) const {
+    if (&body == m_ground) return m_groundSerial;
+    return reinterpret_cast<const BodySlot*>(body.GetUserData().pointer)->serial;
+}
+
+void World::ListAgain(b2Body& body) {
+    // Box2D puts every new body at the head and never reorders, so its list runs from the newest body
+    // to the oldest: the body goes back behind the listed ones made after it, where it stood.
+    const std::uint64_t serial = SerialOf(body);
+    b2Body* after = nullptr;
+    for (b2Body* b = m_world.GetBodyList(); b && SerialOf(*b) > serial; b = b->GetNext()) after = b;
+    Relist(m_world, body, after);
+}
+
+void World::ForcedWhileOff(BodySlot& slot) {
+    if (std::find(m_forcedWhileOff.begin(), m_forcedWhileOff.end(), &slot) == m_forcedWhileOff.end())
+        m_forcedWhileOff.push_back(&slot);
 }
 
 void World::ApplyBodySettings(Rigidbody2D& rb) {
@@ -361,6 +390,7 @@ b2Body* World::Ground() {
     if (!m_ground) {
         b2BodyDef def;
         m_ground = m_world.CreateBody(&def);
+        m_groundSerial = m_nextSerial++;
     }
     return m_ground;
 }
@@ -908,6 +938,9 @@ void World::Step(float dt) {
     } else {
         m_world.Step(dt, kVelocityIterations, kPositionIterations);
     }
+    for (BodySlot* s : m_forcedWhileOff)
+        if (!s->enabled) ClearForce(*s->body);
+    m_forcedWhileOff.clear();
     ++m_stepCount;
     m_joinedSinceStep = 0;
     AfterStep();

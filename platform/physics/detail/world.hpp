@@ -124,6 +124,8 @@ public:
     void UnregisterRigidbody(Rigidbody2D& rb);
     /// In or out of the world: live and simulated.
     void UpdateEnabled(Rigidbody2D& rb);
+    /// A force was put on a switched-off body: the step's end drops it, as it would if Box2D walked it.
+    void ForcedWhileOff(BodySlot& slot);
     void ApplyBodySettings(Rigidbody2D& rb);
     void ApplyMass(Rigidbody2D& rb);
 
@@ -154,6 +156,15 @@ public:
                       std::vector<Ref<Collider2D>>& results);
     void OverlapShape(const b2Shape& shape, const b2Transform& xf, std::uint32_t mask,
                       std::vector<Collider2D*>& results);
+    /// The attached colliders on the layers of `mask`, into `out`: all that an overlap query on `mask` can
+    /// list. False, with `out` empty, when those layers hold too many to walk. Whether one's broad-phase
+    /// boxes meet `box`: when not, no query with a shape inside `box` lists it.
+    /// (platform/physics/layer_candidates.cpp)
+    bool CollidersOnLayers(std::uint32_t mask, std::vector<Collider2D*>& out);
+    static bool MayMeet(const Collider2D& c, const b2AABB& box);
+    /// This world and the count of its fixture edits, which moves whenever a collider is filed under a
+    /// layer or taken off one (after catching up with layer changes).
+    std::pair<std::uint64_t, std::uint64_t> Listing();
     void IgnoreCollision(Collider2D& a, Collider2D& b, bool ignore);
     /// More than one fixture: a shape split into pieces. (A chain is one fixture of several children.)
     static bool InPieces(const Collider2D& c) { return c.m_fixtures.size() > 1; }
@@ -193,6 +204,10 @@ private:
     bool FewOnLayers(std::uint32_t mask) const;
     Affine2D PlacementOf(const Collider2D& c, const BodySlot& slot) const;
     b2Body* Ground();
+    /// Bodies in order of making (m_nextSerial's), the ground's too.
+    std::uint64_t SerialOf(b2Body& body) const;
+    /// Puts a switched-off body taken out of Box2D's list back where it stood.
+    void ListAgain(b2Body& body);
 
     void BeforeStep();
     void AfterStep();
@@ -228,6 +243,9 @@ private:
     std::array<std::uint32_t, 32> m_moversOnLayer{};
     std::size_t m_nearbyCasts = 0;
     b2Body* m_ground = nullptr;
+    std::uint64_t m_groundSerial = 0;
+    /// Switched-off bodies out of Box2D's list that were given a force since the last step.
+    std::vector<BodySlot*> m_forcedWhileOff;
     std::vector<BodySlot*> m_slots;
     /// The Rigidbody2Ds' slots in the order of m_slots: a collider's own body is static and never moves by
     /// itself, so the poses written back after a step are theirs alone.

@@ -20,6 +20,7 @@
 #include "platform/audio/audio_clip.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/audio/listener.hpp"
+#include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 
 namespace platform {
@@ -124,6 +125,23 @@ TEST(SilentMode, NeverTouchesTheDevice) {
     AudioService audio(AudioService::Mode::Silent);
     EXPECT_TRUE(audio.IsSilent());
     EXPECT_TRUE(log.sink->Lines().empty());
+}
+
+// The running engine's service is remembered between asks: an engine made where a finished one
+// was must find its own (or none), never the one that went with the old engine.
+TEST(SilentMode, TheCurrentServiceIsTheRunningEnginesOwn) {
+    std::optional<Engine> engine;
+    engine.emplace(Clock::Fixed(1.0 / 60.0));
+    AudioService* first = &engine->AddService(std::make_unique<AudioService>(AudioService::Mode::Silent));
+    EXPECT_EQ(AudioService::Current(), first);
+    EXPECT_EQ(AudioService::Current(), first) << "asked again";
+    engine.reset();
+    engine.emplace(Clock::Fixed(1.0 / 60.0));  // most likely at the very same address
+    EXPECT_EQ(AudioService::Current(), nullptr) << "an engine without sound has no service";
+    AudioService* second = &engine->AddService(std::make_unique<AudioService>(AudioService::Mode::Silent));
+    EXPECT_EQ(AudioService::Current(), second) << "a service added later is found";
+    engine.reset();
+    EXPECT_EQ(AudioService::Current(), nullptr);
 }
 
 // ---- The mixer, on the dummy driver: real timing, no sound ----

@@ -3,6 +3,9 @@
 
 #include "platform/core/random.hpp"
 
+#include <climits>
+#include <random>
+
 namespace {
 
 using platform::Random;
@@ -32,6 +35,29 @@ TEST(RandomTest, DrawsStayInTheirRangesAndRepeatWithTheSeed) {
         EXPECT_EQ(Random::Value(), v);
         Random::Range(2, 5);
         Random::Range(-1.0f, 1.0f);
+    }
+}
+
+// Seeded runs replay only if every draw is the standard engine's and distribution's, number for
+// number: the ranges below include the widest an int allows, spans of one and two, and negative ends.
+TEST(RandomTest, DrawsAreThoseOfTheStandardEngineAndDistribution) {
+    Random::ClearScript();
+    struct Span {
+        int low, high;
+    };
+    const Span spans[] = {{0, 2}, {0, 1}, {2, 5}, {-7, 3}, {0, 1000}, {INT_MIN, INT_MAX}, {INT_MIN, 0},
+                          {-1, INT_MAX}, {1 << 30, INT_MAX}};
+    for (const std::uint64_t seed : {1ull, 20260101ull, 0xdeadbeefcafef00dull}) {
+        Random::Seed(seed);
+        std::mt19937_64 engine(seed);
+        for (int i = 0; i < 3000; ++i) {
+            const Span& s = spans[static_cast<std::size_t>(i) % std::size(spans)];
+            std::uniform_int_distribution<long long> dist(s.low, static_cast<long long>(s.high) - 1);
+            ASSERT_EQ(Random::Range(s.low, s.high), static_cast<int>(dist(engine)))
+                << "seed " << seed << ", draw " << i << ", [" << s.low << ", " << s.high << ")";
+            const auto bits = static_cast<std::uint32_t>(engine() >> 40);
+            ASSERT_EQ(Random::Value(), static_cast<float>(bits) / static_cast<float>((1u << 24) - 1));
+        }
     }
 }
 

@@ -361,6 +361,62 @@ TEST_F(ParticleSystemTest, NonLoopingStopsAfterItsDurationAndDiesWithItsLastPart
     EXPECT_NEAR(ps->ParticleCount(), 10, 1);
 }
 
+// A one-shot past its last burst skips its pose and its emission pass. A looping twin takes the full
+// pass every frame; within the first cycle the two must agree to the bit, moving emitter and a burst
+// in the middle (which trails from where the emitter was) included.
+TEST_F(ParticleSystemTest, OneShotPastItsBurstsRunsOnAsTheFullPassWould) {
+    struct Frame {
+        std::vector<Particle> particles;
+        float cycleTime;
+        bool playing;
+    };
+    auto run = [&](bool looping) {
+        Random::Seed(99);
+        ParticleSystem* ps = MakeSystem([&](ParticleSystem& p) {
+            p.m_Looping = looping;
+            p.m_Duration = 0.5f;
+            p.m_Bursts = {{0, 6}, {0.2f, 4}, {0.7f, 5}};  // the last is past the end: never fires
+            p.m_StartLifetime = {0.25f, 0.45f};
+            p.m_StartSpeed = {1.5f, 3};
+            p.m_Spread = 180;
+            p.m_ShapeRadius = 0.1f;
+            p.m_GravityModifier = 0.3f;
+        });
+        ps->Play();
+        std::vector<Frame> frames;
+        for (int i = 0; i < 29; ++i) {
+            ps->transform().SetPosition({0.13f * static_cast<float>(i), 0.05f * static_cast<float>(i % 3), 0});
+            ps->Simulate(kFrame);
+            frames.push_back({{ps->Particles().begin(), ps->Particles().end()}, ps->CycleTime(), ps->IsPlaying()});
+        }
+        const int count = ps->ParticleCount();
+        ps->Simulate(kFrame);  // the cycle's end: the one-shot stops, the loop starts again
+        EXPECT_EQ(ps->IsPlaying(), looping);
+        if (!looping) {
+            EXPECT_LE(ps->ParticleCount(), count) << "nothing born at the end";
+        }
+        scene.Destroy(&ps->gameObject());
+        RunFrames(1);
+        return frames;
+    };
+    const std::vector<Frame> full = run(true);
+    const std::vector<Frame> shortcut = run(false);
+    ASSERT_EQ(full.size(), shortcut.size());
+    for (std::size_t f = 0; f < full.size(); ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        EXPECT_EQ(full[f].cycleTime, shortcut[f].cycleTime);
+        EXPECT_TRUE(shortcut[f].playing);
+        ASSERT_EQ(full[f].particles.size(), shortcut[f].particles.size());
+        for (std::size_t i = 0; i < full[f].particles.size(); ++i) {
+            EXPECT_EQ(full[f].particles[i].position, shortcut[f].particles[i].position);
+            EXPECT_EQ(full[f].particles[i].velocity, shortcut[f].particles[i].velocity);
+            EXPECT_EQ(full[f].particles[i].age, shortcut[f].particles[i].age);
+        }
+    }
+    EXPECT_EQ(full.front().particles.size(), 6u);
+    EXPECT_GE(full[13].particles.size(), 10u) << "the middle burst fired";
+}
+
 TEST_F(ParticleSystemTest, StopLetsParticlesFinishAndClearRemovesThemAtOnce) {
     ParticleSystem* ps = MakeSystem([](ParticleSystem& p) {
         p.m_PlayOnAwake = true;

@@ -57,6 +57,13 @@ TEST(InstantiateTest, CopiesTheTreeAndRepointsReferencesInsideIt) {
     auto* tipCopy = platform::Instantiate(*original->partner.Get(), {0, 0, 0}, 0);
     ASSERT_NE(tipCopy, nullptr);
     EXPECT_EQ(tipCopy->label, "tip") << "copying a component copies its object and returns the copy's component";
+
+    platform::GameObject* elsewhere = scene.CreateObject("Elsewhere");
+    original->target = elsewhere;
+    auto* again = platform::Instantiate(*spike, {0, 0, 0}, 0)->GetComponent<test::Probe>();
+    platform::Destroy(elsewhere);
+    scene.ProcessDestroys();
+    EXPECT_EQ(again->target.Get(), nullptr) << "a reference kept out of the tree still sees its target go";
 }
 
 /// A tree written out: each object's name, its components' registered names and its children.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -213,9 +214,13 @@ TEST_F(UiTreeTest, WhatTheLayoutDoesNotReadKeepsTheLayout) {
 TEST_F(UiTreeTest, APageFadedOutIsLaidOutAfreshWhenItShowsAgain) {
     UiTree tree;
     tree.Update(pages.root->transform(), kCanvas);
+    EXPECT_TRUE(pages.play->transform().Watched());
     pages.pageGroup->SetAlpha(0);
     ASSERT_TRUE(tree.Update(pages.root->transform(), kCanvas));
     EXPECT_EQ(Describe(tree.Items()), Fresh()) << "nothing of the page is drawn or caught";
+    // Nobody keeps the page's insides now: an animator may put their poses off again.
+    EXPECT_FALSE(pages.play->transform().Watched());
+    EXPECT_TRUE(pages.page->transform().Watched()) << "the page itself stays in the tree";
     // What happens on a page nobody sees waits until it shows.
     pages.play->SetOffset({0, 300});
     pages.label->transform().SetParent(&pages.page->transform(), false);
@@ -226,6 +231,21 @@ TEST_F(UiTreeTest, APageFadedOutIsLaidOutAfreshWhenItShowsAgain) {
     ASSERT_TRUE(tree.Update(pages.root->transform(), kCanvas));
     EXPECT_EQ(Describe(tree.Items()), Fresh());
     EXPECT_NE(tree.Items().front().widget, pages.panel);
+    EXPECT_TRUE(pages.play->transform().Watched());
+}
+
+TEST_F(UiTreeTest, ATreeGoneWatchesNothing) {
+    // Two keepers of the same objects: each lets go of its own watch, and not of a destroyed object's.
+    std::optional<UiTree> first(std::in_place), second(std::in_place);
+    first->Update(pages.root->transform(), kCanvas);
+    second->Update(pages.root->transform(), kCanvas);
+    Destroy(&pages.label->gameObject());
+    engine.RunFrame();
+    first.reset();
+    EXPECT_TRUE(pages.play->transform().Watched());
+    second.reset();
+    EXPECT_FALSE(pages.play->transform().Watched());
+    EXPECT_FALSE(pages.root->transform().Watched());
 }
 
 TEST_F(UiTreeTest, SettingsAloneAreFollowedByWhoseTheyAre) {
