@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/audio/synth_recipe.hpp"
+#include "platform/reflect/json_place.hpp"
 #include "platform/reflect/json_reader.hpp"
 
 namespace platform::synth_detail {
@@ -17,7 +18,10 @@ namespace {
 using nlohmann::json;
 
 // ---------------------------------------------------------------------------------------------------------
-// Reading the recipe. Every check names the JSON pointer of what it refuses.
+// Reading the recipe. Every check names the JSON pointer of what it refuses, spelt out only then: a
+// piece of music has hundreds of notes.
+
+using Place = JsonPlace;
 
 
 std::string FormatNumber(double value) {
@@ -53,16 +57,17 @@ public:
         m_error = PointerText(path) + ": " + OneLine(message);
         return false;
     }
+    bool Fail(const Place& path, const std::string& message) { return Fail(path.Pointer(), message); }
 
-    bool Object(const json& value, const JsonPointer& path, std::initializer_list<std::string_view> known) {
+    bool Object(const json& value, const Place& path, std::initializer_list<std::string_view> known) {
         if (!value.is_object()) return Fail(path, "must be an object");
         std::vector<std::string_view> allowed(known);
         allowed.push_back("comment");  // allowed everywhere
         try {
-            JsonReader(value, path).OnlyKeys(allowed, "");
+            JsonReader(value).OnlyKeys(allowed, "");
             return true;
         } catch (const FieldError& e) {
-            return Fail(e.subpath, e.what());
+            return Fail(path.Pointer() / e.subpath, e.what());
         }
     }
 
@@ -71,7 +76,7 @@ public:
         return it == object.end() ? nullptr : &*it;
     }
 
-    bool Number(const json& value, const JsonPointer& path, Bounds bounds, double& out) {
+    bool Number(const json& value, const Place& path, Bounds bounds, double& out) {
         if (!value.is_number() || !bounds.Holds(value.get<double>()))
             return Fail(path, "must be " + bounds.Describe());
         out = value.get<double>();
@@ -79,14 +84,14 @@ public:
     }
 
     /// Leaves `out` alone when the field is absent, so it keeps its default.
-    bool Number(const json& object, const JsonPointer& path, std::string_view key, Bounds bounds, double& out,
+    bool Number(const json& object, const Place& path, std::string_view key, Bounds bounds, double& out,
                 bool required = false) {
         const json* value = Find(object, key);
-        if (!value) return required ? Fail(path / std::string(key), "missing; needs " + bounds.Describe()) : true;
-        return Number(*value, path / std::string(key), bounds, out);
+        if (!value) return required ? Fail(path / key, "missing; needs " + bounds.Describe()) : true;
+        return Number(*value, path / key, bounds, out);
     }
 
-    bool Number(const json& object, const JsonPointer& path, std::string_view key, Bounds bounds,
+    bool Number(const json& object, const Place& path, std::string_view key, Bounds bounds,
                 std::optional<double>& out) {
         double value = 0.0;
         if (!Find(object, key)) return true;
@@ -95,20 +100,20 @@ public:
         return true;
     }
 
-    bool Integer(const json& value, const JsonPointer& path, int64_t low, int64_t high, int64_t& out) {
-        const std::string want = "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
-        if (!value.is_number_integer()) return Fail(path, "must be " + want);
+    bool Integer(const json& value, const Place& path, int64_t low, int64_t high, int64_t& out) {
+        const auto refuse = [&] {
+            return Fail(path, "must be a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+        };
+        if (!value.is_number_integer()) return refuse();
         // Huge unsigned values would wrap when read as signed; they are out of range anyway.
-        if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(high)) {
-            return Fail(path, "must be " + want);
-        }
+        if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(high)) return refuse();
         const auto number = value.get<int64_t>();
-        if (number < low || number > high) return Fail(path, "must be " + want);
+        if (number < low || number > high) return refuse();
         out = number;
         return true;
     }
 
-    bool ReadTone(const json& object, const JsonPointer& path, Tone& tone) {
+    bool ReadTone(const json& object, const Place& path, Tone& tone) {
         const json* wave = Find(object, "wave");
         if (!wave) return Fail(path / "wave", "missing; needs sine, square, triangle, saw or noise");
         if (!wave->is_string()) return Fail(path / "wave", "must be a string");
@@ -139,7 +144,7 @@ public:
         if (!Number(object, path, "highpass", kCutoff, tone.highpass)) return false;
 
         if (const json* envelope = Find(object, "envelope")) {
-            const JsonPointer at = path / "envelope";
+            const Place at = path / "envelope";
             Envelope& e = tone.envelope;
             if (!Object(*envelope, at, {"attack", "decay", "sustain", "release"})) return false;
             if (!Number(*envelope, at, "attack", kEnvelopeSeconds, e.attack) ||
@@ -154,7 +159,7 @@ public:
         return true;
     }
 
-    bool ReadSlide(const json& object, const JsonPointer& path, Slide& slide) {
+    bool ReadSlide(const json& object, const Place& path, Slide& slide) {
         const json* value = Find(object, "slide");
         if (!value) return true;
         if (*value == "exp") {
@@ -191,7 +196,7 @@ public:
 
     static double MidiToHz(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0); }
 
-    bool NoteName(const json& value, const JsonPointer& path, int& midi) {
+    bool NoteName(const json& value, const Place& path, int& midi) {
         const auto parsed = ParseNoteName(value.get<std::string>());
         if (!parsed || *parsed < 0 || *parsed > 127) {
             return Fail(path, "'" + value.get<std::string>() + "' is not a note name like C4, A#3 or Bb2");
@@ -201,7 +206,7 @@ public:
     }
 
     /// A voice's pitch: Hz, or a note name.
-    bool Frequency(const json& value, const JsonPointer& path, double& hz) {
+    bool Frequency(const json& value, const Place& path, double& hz) {
         if (value.is_string()) {
             int midi = 0;
             if (!NoteName(value, path, midi)) return false;
@@ -213,7 +218,7 @@ public:
     }
 
     /// A music note's pitch: a MIDI number, or a note name.
-    bool MidiNote(const json& value, const JsonPointer& path, int& midi) {
+    bool MidiNote(const json& value, const Place& path, int& midi) {
         if (value.is_string()) return NoteName(value, path, midi);
         int64_t number = 0;
         if (!value.is_number_integer())
@@ -228,14 +233,15 @@ private:
 };
 
 bool ReadVoices(Reader& in, const json& voices, SynthRecipe& recipe) {
-    const JsonPointer path = JsonPointer() / "voices";
+    const Place root;
+    const Place path = root / "voices";
     if (!voices.is_array() || voices.empty()) return in.Fail(path, "must be a non-empty array of voices");
 
     std::vector<PlacedVoice> placed;
     std::size_t total = 0;
     double rendered = 0.0;
     for (std::size_t i = 0; i < voices.size(); ++i) {
-        const JsonPointer at = path / i;
+        const Place at = path / i;
         const json& v = voices[i];
         if (!in.Object(v, at,
                        {"wave", "duty", "volume", "envelope", "lowpass", "lowpassTo", "highpass", "freq",
@@ -278,27 +284,29 @@ bool ReadVoices(Reader& in, const json& voices, SynthRecipe& recipe) {
     return true;
 }
 
-bool ReadNote(Reader& in, const json& note, const JsonPointer& path, const Timing& timing, Track& track) {
-    // The short form is read by laying its positions onto the object form's fields, keeping a path for each.
+bool ReadNote(Reader& in, const json& note, const Place& path, const Timing& timing, Track& track) {
+    // The short form is read by laying its positions onto the object form's fields, keeping a place for each.
     static constexpr std::string_view kFields[] = {"note", "step", "length", "velocity"};
-    json fields = json::object();
-    JsonPointer paths[4];
+    const json* fields[4] = {};
+    Place paths[4];
     if (note.is_array()) {
         if (note.size() < 2 || note.size() > 4) {
             return in.Fail(path, "must be [note, step, length, velocity] with length and velocity optional");
         }
         for (std::size_t k = 0; k < 4; ++k) {
-            if (k < note.size()) fields[std::string(kFields[k])] = note[k];
+            if (k < note.size()) fields[k] = &note[k];
             paths[k] = path / k;
         }
     } else {
         if (!in.Object(note, path, {"note", "step", "length", "velocity"})) return false;
-        fields = note;
-        for (std::size_t k = 0; k < 4; ++k) paths[k] = path / std::string(kFields[k]);
+        for (std::size_t k = 0; k < 4; ++k) {
+            fields[k] = Reader::Find(note, kFields[k]);
+            paths[k] = path / kFields[k];
+        }
     }
 
     std::vector<int> pitches;
-    const json* pitch = Reader::Find(fields, "note");
+    const json* pitch = fields[0];
     if (pitch && pitch->is_array()) {
         if (pitch->empty()) return in.Fail(paths[0], "an empty chord");
         for (std::size_t k = 0; k < pitch->size(); ++k) {
@@ -319,7 +327,7 @@ bool ReadNote(Reader& in, const json& note, const JsonPointer& path, const Timin
     double step = 0.0;
     double length = 1.0;
     double velocity = 1.0;
-    const json* stepValue = Reader::Find(fields, "step");
+    const json* stepValue = fields[1];
     if (!stepValue) return in.Fail(paths[1], "missing; needs the step the note starts on");
     if (!in.Number(*stepValue, paths[1], Bounds{0.0, static_cast<double>(timing.steps)}, step)) return false;
     if (step >= static_cast<double>(track.loop)) {
@@ -328,10 +336,10 @@ bool ReadNote(Reader& in, const json& note, const JsonPointer& path, const Timin
                                                                   std::to_string(track.loop) + " steps");
     }
     const Bounds lengthBounds{0.0, static_cast<double>(timing.steps), true};
-    if (const json* v = Reader::Find(fields, "length"); v && !in.Number(*v, paths[2], lengthBounds, length)) {
+    if (const json* v = fields[2]; v && !in.Number(*v, paths[2], lengthBounds, length)) {
         return false;
     }
-    if (const json* v = Reader::Find(fields, "velocity"); v && !in.Number(*v, paths[3], kUnit, velocity)) {
+    if (const json* v = fields[3]; v && !in.Number(*v, paths[3], kUnit, velocity)) {
         return false;
     }
     for (const int midi : pitches) {
@@ -348,12 +356,12 @@ bool ReadNote(Reader& in, const json& note, const JsonPointer& path, const Timin
     return true;
 }
 
-std::optional<Track> ReadTrack(Reader& in, const json& value, const JsonPointer& path, const Timing& timing) {
+std::optional<Track> ReadTrack(Reader& in, const json& value, const Place& path, const Timing& timing) {
     if (!in.Object(value, path, {"instrument", "loop", "notes"})) return std::nullopt;
     Track track;
 
     const json* instrument = Reader::Find(value, "instrument");
-    const JsonPointer instrumentPath = path / "instrument";
+    const Place instrumentPath = path / "instrument";
     if (!instrument) {
         in.Fail(instrumentPath, "missing");
         return std::nullopt;
@@ -377,7 +385,7 @@ std::optional<Track> ReadTrack(Reader& in, const json& value, const JsonPointer&
     }
 
     const json* notes = Reader::Find(value, "notes");
-    const JsonPointer notesPath = path / "notes";
+    const Place notesPath = path / "notes";
     if (!notes || !notes->is_array()) {
         in.Fail(notesPath, "must be an array of notes");
         return std::nullopt;
@@ -389,7 +397,8 @@ std::optional<Track> ReadTrack(Reader& in, const json& value, const JsonPointer&
 }
 
 bool ReadMusic(Reader& in, const json& music, SynthRecipe& recipe) {
-    const JsonPointer path = JsonPointer() / "music";
+    const Place root;
+    const Place path = root / "music";
     if (!in.Object(music, path, {"bpm", "stepsPerBeat", "beatsPerBar", "bars", "steps", "tracks"}))
         return false;
     double bpm = 0.0;
@@ -425,7 +434,7 @@ bool ReadMusic(Reader& in, const json& music, SynthRecipe& recipe) {
     }
 
     const json* tracksValue = Reader::Find(music, "tracks");
-    const JsonPointer tracksPath = path / "tracks";
+    const Place tracksPath = path / "tracks";
     if (!tracksValue || !tracksValue->is_array() || tracksValue->empty()) {
         return in.Fail(tracksPath, "must be a non-empty array of tracks");
     }
@@ -451,18 +460,19 @@ bool ReadMusic(Reader& in, const json& music, SynthRecipe& recipe) {
 
 std::optional<SynthRecipe> ReadSynthRecipe(const nlohmann::json& recipe, std::string& error) {
     Reader in(error);
-    if (!in.Object(recipe, JsonPointer(), {"sampleRate", "peak", "seed", "voices", "music"})) return std::nullopt;
+    const Place root;
+    if (!in.Object(recipe, root, {"sampleRate", "peak", "seed", "voices", "music"})) return std::nullopt;
 
     SynthRecipe mix;
     if (const json* v = Reader::Find(recipe, "sampleRate")) {
         int64_t rate = 0;
-        if (!in.Integer(*v, JsonPointer() / "sampleRate", 8000, 192000, rate)) return std::nullopt;
+        if (!in.Integer(*v, root / "sampleRate", 8000, 192000, rate)) return std::nullopt;
         mix.sampleRate = static_cast<int>(rate);
     }
-    if (!in.Number(recipe, JsonPointer(), "peak", Bounds{0.0, 1.0, true}, mix.peak)) return std::nullopt;
+    if (!in.Number(recipe, root, "peak", Bounds{0.0, 1.0, true}, mix.peak)) return std::nullopt;
     if (const json* v = Reader::Find(recipe, "seed")) {
         if (!v->is_number_integer() || (!v->is_number_unsigned() && v->get<int64_t>() < 0)) {
-            in.Fail(JsonPointer() / "seed", "must be a non-negative whole number");
+            in.Fail(root / "seed", "must be a non-negative whole number");
             return std::nullopt;
         }
         mix.seed = v->get<uint64_t>();
@@ -471,7 +481,7 @@ std::optional<SynthRecipe> ReadSynthRecipe(const nlohmann::json& recipe, std::st
     const json* voices = Reader::Find(recipe, "voices");
     const json* music = Reader::Find(recipe, "music");
     if ((voices == nullptr) == (music == nullptr)) {
-        in.Fail(JsonPointer(), "needs exactly one of 'voices' (an effect) or 'music' (a loop)");
+        in.Fail(root, "needs exactly one of 'voices' (an effect) or 'music' (a loop)");
         return std::nullopt;
     }
     if (voices ? !ReadVoices(in, *voices, mix) : !ReadMusic(in, *music, mix)) return std::nullopt;

@@ -47,8 +47,11 @@ std::optional<Json> ParseJson(std::string_view text, std::string& error);
 /// Every check throws `FieldError` at this value's pointer (or a child's).
 class JsonReader {
 public:
+    /// `value` as the root of its document. Made for every value some readers read, so it makes no
+    /// pointer, not even an empty one (nlohmann's parses one from an empty string).
+    explicit JsonReader(const Json& value) : m_value(&value), m_top(&value) {}
     /// `value` at `at`: the readers made from this one (its children and theirs) sit below `at`.
-    explicit JsonReader(const Json& value, JsonPointer at = JsonPointer())
+    explicit JsonReader(const Json& value, JsonPointer at)
         : m_value(&value),
           m_top(&value),
           m_topAt(at.empty() ? nullptr : std::make_shared<const JsonPointer>(std::move(at))) {}

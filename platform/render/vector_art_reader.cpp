@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/reflect/content_file.hpp"
+#include "platform/reflect/json_place.hpp"
 #include "platform/reflect/json_reader.hpp"
 #include "platform/render/vector_art.hpp"
 #include "platform/render/vector_polygon.hpp"
@@ -24,27 +25,7 @@ using Shape = VectorArt::Shape;
 // ---------------------------------------------------------------------------------------------------------
 // Parsing
 
-// Where a value sits, as a chain of steps on the stack: a sprite has thousands of numbers, and a JSON
-// pointer made for each of them cost more than reading them. The pointer is spelt out only for a message.
-class Place {
-public:
-    Place() = default;
-    Place operator/(std::string_view key) const { return Place(this, key, 0); }
-    Place operator/(std::size_t index) const { return Place(this, {}, index + 1); }
-
-    JsonPointer Pointer() const {
-        if (!m_parent) return JsonPointer();
-        JsonPointer at = m_parent->Pointer();
-        if (m_index > 0) return at / (m_index - 1);
-        return at / std::string(m_key);
-    }
-
-private:
-    Place(const Place* parent, std::string_view key, std::size_t index) : m_parent(parent), m_key(key), m_index(index) {}
-    const Place* m_parent = nullptr;  // none for the root
-    std::string_view m_key;
-    std::size_t m_index = 0;  // one past the list index, or 0 for a key
-};
+using Place = JsonPlace;
 
 class Reader {
 public:

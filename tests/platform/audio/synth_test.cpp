@@ -282,6 +282,8 @@ TEST(SynthRecipe, RefusesBadRecipesNamingThePath) {
          "/music/tracks/0/notes/0/0/1: 'X'"},
         {inTrack(R"({"instrument": {"wave": "sine"}, "notes": [{"note": "C4"}]})"),
          "/music/tracks/0/notes/0/step: missing"},
+        {inTrack(R"({"instrument": {"wave": "sine"}, "notes": [{"note": ["C4", "X"], "step": 0}]})"),
+         "/music/tracks/0/notes/0/note/1: 'X'"},
         {inTrack(R"({"instrument": {"wave": "sine"}, "notes": [{"note": "C4", "step": 0, "vel": 1}]})"),
          "/music/tracks/0/notes/0/vel: unknown key 'vel'"},
     };
