@@ -1,6 +1,7 @@
 #include "platform/core/block_pool.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace platform::detail {
@@ -10,9 +11,32 @@ constexpr std::size_t kSlabBytes = 8192;
 constexpr std::size_t kSlabMinBlocks = 4;
 constexpr std::size_t kTopUpBlocks = 64;  // a chest's ten coins of four objects each, and some
 
+// A free block, or the first of a run of blocks never handed out (a slab's untouched rest): a run is
+// marked in the low bit of its link and holds where it ends, so making a slab writes one block, not
+// every one, and its pages are first touched by whoever takes them. Blocks come off in the very order
+// a list threading every block at once would give.
 struct FreeBlock {
-    FreeBlock* next;
+    std::uintptr_t link;
+    char* end;  // for a run only: one past its last block
 };
+static_assert(sizeof(FreeBlock) <= kPoolGrain, "the smallest block holds a run's head");
+constexpr std::uintptr_t kRun = 1;
+
+FreeBlock* NextOf(const FreeBlock* b) { return reinterpret_cast<FreeBlock*>(b->link & ~kRun); }
+FreeBlock* Push(FreeBlock* head, void* block) {
+    return ::new (block) FreeBlock{reinterpret_cast<std::uintptr_t>(head), nullptr};
+}
+/// Takes the block at the top of a list (whose head is `head`), leaving the list's new head there.
+void* Pop(FreeBlock*& head, std::size_t bytes) {
+    FreeBlock* block = head;
+    if (block->link & kRun) {
+        char* next = reinterpret_cast<char*>(block) + bytes;
+        head = next < block->end ? ::new (next) FreeBlock{block->link, block->end} : NextOf(block);
+    } else {
+        head = NextOf(block);
+    }
+    return block;
+}
 
 // The held blocks are bounded by the most ever alive at once, in whole slabs; they stay reachable (a
 // free list or a live object points into every slab), so leak checks pass.
@@ -46,7 +70,7 @@ LargeList* LargeListFor(std::size_t size, bool claim) {
 }
 
 void PushLarge(LargeList& list, void* block) {
-    list.head = ::new (block) FreeBlock{list.head};
+    list.head = Push(list.head, block);
     ++list.count;
 }
 thread_local PoolTally* t_tally = nullptr;
@@ -62,7 +86,7 @@ void AddSlab(std::size_t sizeClass) {
     char* slab = static_cast<char*>(::operator new(blocks * bytes));
     FreeList& list = t_free[sizeClass];
     list.used = true;
-    for (std::size_t i = blocks; i-- > 0;) list.head = ::new (slab + i * bytes) FreeBlock{list.head};
+    list.head = ::new (slab) FreeBlock{reinterpret_cast<std::uintptr_t>(list.head) | kRun, slab + blocks * bytes};
     list.count += blocks;
 }
 
@@ -82,7 +106,7 @@ void* PoolAllocate(std::size_t size) {
         LargeList* list = kPoolRecycles ? LargeListFor(size, false) : nullptr;
         if (!list || !list->head) return ::operator new(size);
         FreeBlock* block = list->head;
-        list->head = block->next;
+        list->head = NextOf(block);
         --list->count;
         return block;
     }
@@ -90,10 +114,8 @@ void* PoolAllocate(std::size_t size) {
     if (!kPoolRecycles) return ::operator new(size);
     FreeList& list = t_free[sizeClass];
     if (!list.head) AddSlab(sizeClass);
-    FreeBlock* block = list.head;
-    list.head = block->next;
     --list.count;
-    return block;
+    return Pop(list.head, sizeClass * kPoolGrain);
 }
 
 void PoolFree(void* block, std::size_t size) noexcept {
@@ -105,7 +127,7 @@ void PoolFree(void* block, std::size_t size) noexcept {
         return ::operator delete(block);
     }
     FreeList& list = t_free[sizeClass];
-    list.head = ::new (block) FreeBlock{list.head};
+    list.head = Push(list.head, block);
     ++list.count;
 }
 

@@ -65,6 +65,36 @@ TEST(BlockPoolTest, ReservedBlocksServeThatManyAllocationsWithoutTheHeap) {
     for (void* b : blocks) PoolFree(b, kSize);
 }
 
+TEST(BlockPoolTest, ASlabHandsOutItsBlocksInOrderAfterThoseGivenBack) {
+    if (!kPoolRecycles) GTEST_SKIP() << "every block comes from the heap under the address sanitizer";
+    // A slab's untouched blocks are a run, not a threaded list: the order must be the list's all the same.
+    constexpr std::size_t kSize = 1504;  // five to a slab
+    const std::size_t sizeClass = PoolClassOf(kSize), bytes = sizeClass * kPoolGrain;
+    std::vector<void*> taken;
+    while (PoolFreeCount(sizeClass) > 0) taken.push_back(PoolAllocate(kSize));
+    auto at = [](void* block, std::size_t offset) { return static_cast<char*>(block) + offset; };
+    char* first = static_cast<char*>(PoolAllocate(kSize));  // a new slab
+    void* second = PoolAllocate(kSize);
+    void* third = PoolAllocate(kSize);
+    EXPECT_EQ(second, at(first, bytes));
+    EXPECT_EQ(third, at(first, 2 * bytes));
+    PoolFree(second, kSize);
+    EXPECT_EQ(PoolAllocate(kSize), second) << "a block given back comes before the slab's rest";
+    EXPECT_EQ(PoolAllocate(kSize), at(first, 3 * bytes));
+    ASSERT_EQ(PoolFreeCount(sizeClass), 1u);
+    // Room made while one block of the slab is left: the new slab's blocks come first, then that one.
+    PoolReserve(sizeClass, 2);
+    const std::size_t made = PoolFreeCount(sizeClass) - 1;
+    void* newFirst = PoolAllocate(kSize);
+    EXPECT_NE(newFirst, at(first, 4 * bytes));
+    for (std::size_t i = 1; i < made; ++i) EXPECT_EQ(PoolAllocate(kSize), at(newFirst, i * bytes));
+    EXPECT_EQ(PoolAllocate(kSize), at(first, 4 * bytes));
+    EXPECT_EQ(PoolFreeCount(sizeClass), 0u);
+    for (std::size_t i = 0; i < 5; ++i) PoolFree(at(first, i * bytes), kSize);
+    for (std::size_t i = 0; i < made; ++i) PoolFree(at(newFirst, i * bytes), kSize);
+    for (void* b : taken) PoolFree(b, kSize);
+}
+
 TEST(BlockPoolTest, ABlockTooLargeForAClassIsKeptForItsExactSize) {
     if (!kPoolRecycles) GTEST_SKIP() << "every block comes from the heap under the address sanitizer";
     constexpr std::size_t kBig = kPoolLargest * 4 - 32, kOtherBig = kPoolLargest * 4;
