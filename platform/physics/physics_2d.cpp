@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/current_service.hpp"
 #include "platform/core/layers.hpp"
 #include "platform/physics/detail/world.hpp"
 #include "platform/reflect/loader.hpp"
@@ -19,10 +20,8 @@ physics_detail::World* QueryWorld() {
 }
 
 // Engine::GetService tries a dynamic_cast on every service before ours, and queries come several times a
-// frame. An engine only lets go of a service by destroying it, so the pair found last stays good until that
-// service's destructor forgets it.
-Engine* g_lastEngine = nullptr;
-Physics2DService* g_lastService = nullptr;
+// frame: the service found last is kept until its destructor forgets it.
+CurrentService<Physics2DService> g_current;
 
 bool ValidLayer(int layer) { return layer >= 0 && layer < Layers::kMaxLayers; }
 
@@ -71,25 +70,9 @@ void ReadPhysicsSection(const Json& section) {
 
 Physics2DService::Physics2DService() : m_world(std::make_unique<physics_detail::World>()) {}
 
-Physics2DService::~Physics2DService() {
-    if (g_lastService == this) {
-        g_lastService = nullptr;
-        g_lastEngine = nullptr;
-    }
-}
+Physics2DService::~Physics2DService() { g_current.Forget(this); }
 
-Physics2DService* Physics2DService::Current() {
-    Engine* engine = Engine::Current();
-    if (!engine) return nullptr;
-    if (engine == g_lastEngine) return g_lastService;
-    // Only a service found is kept: one may be added after a query that found none.
-    Physics2DService* service = engine->GetService<Physics2DService>();
-    if (service) {
-        g_lastEngine = engine;
-        g_lastService = service;
-    }
-    return service;
-}
+Physics2DService* Physics2DService::Current() { return g_current.Find(); }
 
 void Physics2DService::Simulate() {
     if (!m_world) return;
